@@ -1,0 +1,4 @@
+#include "host/system_section.h"
+
+// Not collected yet.
+int GetOSSystemInfo(cJSON*) { return -1; }

@@ -1,0 +1,4 @@
+#include "net/net_section.h"
+
+// Not collected yet.
+int GetNetInfo(cJSON*) { return -1; }

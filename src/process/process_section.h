@@ -1,0 +1,6 @@
+// The "process" section: every process with CPU and memory use.
+#pragma once
+
+struct cJSON;
+
+int GetProcessInfo(cJSON* section);

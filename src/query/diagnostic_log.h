@@ -1,0 +1,16 @@
+// The diagnostic log: one library-wide stream, open only during a call.
+#pragma once
+
+#include <cstdio>
+
+extern FILE* DiagnosticLog;
+
+constexpr const char* kDiagnosticLogName = "device_log_debug.txt";
+
+// Opens the log for appending in the current directory; leaves the handle
+// null when that fails, which silences every line of the call.
+void OpenDiagnosticLog();
+void CloseDiagnosticLog();
+
+// One formatted write, only while the log is open.
+void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

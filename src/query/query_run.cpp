@@ -1,0 +1,137 @@
+#include "query/query_run.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "cJSON.h"
+#include "query/diagnostic_log.h"
+#include "query/query_platform.h"
+#include "query/report_printer.h"
+
+wchar_t ResultBuffer[kResultBufferUnits];
+
+namespace {
+
+// Writes a stage line whose figure is the time since the previous reading,
+// and moves the reading on. Silent, and reads no clock, with the log closed.
+void LogStage(clock_t& previous, const char* format) {
+  if (DiagnosticLog == nullptr) return;
+  clock_t now = query_platform::Clock();
+  LogLine(format, static_cast<int>(now - previous));
+  previous = now;
+}
+
+struct Stage {
+  const char* key;
+  const char* successLine;
+  const char* failureLine;
+};
+
+constexpr Stage kMedia = {"media", "GetMediaDeviceInfo cost : %d ms\n", "[ERROR] GetMediaDeviceInfo fail, cost : %d ms\n"};
+constexpr Stage kProcess = {"process", "GetProcessInfo cost : %d ms\n", "[ERROR] GetProcessInfo fail, cost : %d ms\n"};
+constexpr Stage kCoreDevice = {"coreDevice", "GetCoreDeviceInfo cost : %d ms\n",
+                               "[ERROR] GetCoreDeviceInfo fail, cost : %d ms\n"};
+constexpr Stage kSystem = {"system", "GetOSSystemInfo cost : %d ms\n", "[ERROR] GetOSSystemInfo fail, cost : %d ms\n"};
+constexpr Stage kNet = {"net", "GetNetInfo cost : %d ms\n", "[ERROR]GetNetInfo fail, cost : %d ms\n"};
+constexpr Stage kDevices = {"devices", "GetAllDeviceInfo cost : %d ms\n",
+                            "[Warning] GetAllDeviceInfo Timeout, cost : %d ms\n"};
+
+// Attaches the section under its key when it succeeded, deletes it otherwise.
+void FinishSection(cJSON* root, cJSON* section, bool succeeded, const Stage& stage, clock_t& mark) {
+  if (succeeded && section != nullptr && root != nullptr) {
+    cJSON_AddItemToObject(root, stage.key, section);
+  } else {
+    cJSON_Delete(section);
+    succeeded = false;
+  }
+  LogStage(mark, succeeded ? stage.successLine : stage.failureLine);
+}
+
+void RunSection(cJSON* root, cJSON* section, SectionCollector collector, const Stage& stage, clock_t& mark) {
+  bool succeeded = section != nullptr && collector(section) != kSectionFailed;
+  FinishSection(root, section, succeeded, stage, mark);
+}
+
+void LogHeader() {
+  SYSTEMTIME now = {};
+  query_platform::GetLocalTime(&now);
+  LogLine("%4d/%02d/%02d  %2d:%2d:%2d\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  LogLine(" Begin detect_query\n");
+}
+
+// A report whose UTF-16 form does not fit the result buffer loses its last
+// sections, one at a time, so that the host still gets a whole document.
+char* PrintFitting(cJSON* root) {
+  char* text = PrintReport(root);
+  while (text != nullptr && root != nullptr && root->child != nullptr &&
+         MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) > kResultBufferUnits) {
+    cJSON* last = root->child;
+    while (last->next != nullptr) last = last->next;
+    LogLine("[WARNING] report too long, \"%s\" left out\n", last->string);
+    cJSON_Delete(cJSON_DetachItemViaPointer(root, last));
+    free(text);
+    text = PrintReport(root);
+  }
+  return text;
+}
+
+}  // namespace
+
+int StoreResult(const char* text) {
+  int needed = text != nullptr ? MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) : 0;
+  if (needed > kResultBufferUnits) needed = 0;  // PrintFitting keeps this from happening
+  int cleared = needed + 1 < kResultBufferUnits ? needed + 1 : kResultBufferUnits;
+  for (int i = 0; i < cleared; ++i) ResultBuffer[i] = L'\0';
+  if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, ResultBuffer, needed);
+  return needed;
+}
+
+const wchar_t* RunQuery(const CollectorSet& collectors) {
+  const clock_t queryStart = query_platform::Clock();
+  OpenDiagnosticLog();
+  if (DiagnosticLog != nullptr) LogHeader();
+  clock_t mark = query_platform::Clock();
+
+  cJSON* root = cJSON_CreateObject();
+  cJSON* media = cJSON_CreateObject();
+  cJSON* coreDevice = cJSON_CreateObject();
+  cJSON* process = cJSON_CreateObject();
+  cJSON* system = cJSON_CreateObject();
+  cJSON* devices = cJSON_CreateArray();
+  cJSON* net = cJSON_CreateObject();
+  LogStage(mark, "Create all cJson Objects cost : %d ms\n");
+
+  RunSection(root, media, collectors.media, kMedia, mark);
+  RunSection(root, process, collectors.process, kProcess, mark);
+  RunSection(root, coreDevice, collectors.coreDevice, kCoreDevice, mark);
+  RunSection(root, system, collectors.system, kSystem, mark);
+
+  bool netSucceeded = false;
+  if (net != nullptr) {
+    cJSON* networkCard = cJSON_CreateObject();
+    if (networkCard != nullptr) {
+      cJSON_AddItemToObject(net, "networkCard", networkCard);
+      netSucceeded = collectors.net(networkCard) != kSectionFailed;
+    }
+  }
+  FinishSection(root, net, netSucceeded, kNet, mark);
+
+  bool devicesSucceeded = devices != nullptr && collectors.devices(devices, queryStart) != kDevicesTimedOut;
+  FinishSection(root, devices, devicesSucceeded, kDevices, mark);
+  LogLine("Finish getting devices info!\n");
+
+  char* text = PrintFitting(root);
+  StoreResult(text);
+  clock_t transformed = mark;
+  LogStage(transformed, "Finish transforming char to wchar_t, cost : %d ms\n");
+
+  cJSON_Delete(root);
+  free(text);
+
+  if (DiagnosticLog != nullptr) {
+    LogLine("Return, all cost : %d ms\n\n", static_cast<int>(transformed - queryStart));
+    CloseDiagnosticLog();
+  }
+  return ResultBuffer;
+}

@@ -1,0 +1,144 @@
+#include "query/report_printer.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cJSON.h"
+
+namespace {
+
+// A growing byte buffer that turns into a null result once memory runs out.
+struct TextBuffer {
+  char* data = nullptr;
+  size_t length = 0;
+  size_t capacity = 0;
+  bool failed = false;
+};
+
+bool Reserve(TextBuffer& out, size_t extra) {
+  if (out.failed) return false;
+  if (out.length + extra + 1 <= out.capacity) return true;
+  size_t capacity = out.capacity ? out.capacity : 4096;
+  while (capacity < out.length + extra + 1) capacity *= 2;
+  char* grown = static_cast<char*>(realloc(out.data, capacity));
+  if (grown == nullptr) {
+    out.failed = true;
+    return false;
+  }
+  out.data = grown;
+  out.capacity = capacity;
+  return true;
+}
+
+void Append(TextBuffer& out, const char* text, size_t length) {
+  if (!Reserve(out, length)) return;
+  memcpy(out.data + out.length, text, length);
+  out.length += length;
+}
+
+void Append(TextBuffer& out, const char* text) { Append(out, text, strlen(text)); }
+
+void AppendChar(TextBuffer& out, char c) { Append(out, &c, 1); }
+
+void AppendTabs(TextBuffer& out, int count) {
+  for (int i = 0; i < count; ++i) AppendChar(out, '\t');
+}
+
+void AppendString(TextBuffer& out, const char* text) {
+  AppendChar(out, '"');
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+    switch (*p) {
+      case '"': Append(out, "\\\""); break;
+      case '\\': Append(out, "\\\\"); break;
+      case '\b': Append(out, "\\b"); break;
+      case '\f': Append(out, "\\f"); break;
+      case '\n': Append(out, "\\n"); break;
+      case '\r': Append(out, "\\r"); break;
+      case '\t': Append(out, "\\t"); break;
+      default:
+        if (*p < 0x20) {
+          char escaped[8];
+          _snprintf(escaped, sizeof escaped, "\\u%04x", *p);
+          Append(out, escaped, 6);
+        } else {
+          AppendChar(out, static_cast<char>(*p));
+        }
+    }
+  }
+  AppendChar(out, '"');
+}
+
+void AppendItem(TextBuffer& out, const cJSON* item, int depth);
+
+void AppendObject(TextBuffer& out, const cJSON* object, int depth) {
+  Append(out, "{\n");
+  for (const cJSON* member = object->child; member != nullptr; member = member->next) {
+    AppendTabs(out, depth + 1);
+    AppendString(out, member->string);
+    Append(out, ":\t");
+    AppendItem(out, member, depth + 1);
+    if (member->next != nullptr) AppendChar(out, ',');
+    AppendChar(out, '\n');
+  }
+  AppendTabs(out, depth);
+  AppendChar(out, '}');
+}
+
+void AppendArray(TextBuffer& out, const cJSON* array, int depth) {
+  AppendChar(out, '[');
+  for (const cJSON* element = array->child; element != nullptr; element = element->next) {
+    AppendItem(out, element, depth + 1);
+    if (element->next != nullptr) Append(out, ", ");
+  }
+  AppendChar(out, ']');
+}
+
+void AppendItem(TextBuffer& out, const cJSON* item, int depth) {
+  switch (item->type & 0xFF) {
+    case cJSON_Object: AppendObject(out, item, depth); break;
+    case cJSON_Array: AppendArray(out, item, depth); break;
+    case cJSON_String: AppendString(out, item->valuestring); break;
+    case cJSON_Number: {
+      char number[400];
+      FormatReportNumber(number, sizeof number, item->valuedouble);
+      Append(out, number);
+      break;
+    }
+    case cJSON_True: Append(out, "true"); break;
+    case cJSON_False: Append(out, "false"); break;
+    default: Append(out, "null"); break;
+  }
+}
+
+}  // namespace
+
+void FormatReportNumber(char* out, int size, double value) {
+  // The integer beside the double is the double truncated toward zero; it is
+  // only meaningful inside the 32-bit range.
+  bool inIntRange = value >= -2147483648.0 && value <= 2147483647.0;
+  if (inIntRange && fabs(static_cast<double>(static_cast<int>(value)) - value) <= DBL_EPSILON) {
+    _snprintf(out, size, "%d", static_cast<int>(value));
+  } else if (fabs(floor(value) - value) <= DBL_EPSILON) {
+    _snprintf(out, size, "%.0f", value);
+  } else if (fabs(value) < 1.0e-6 || fabs(value) > 1.0e9) {
+    _snprintf(out, size, "%e", value);
+  } else {
+    _snprintf(out, size, "%f", value);
+  }
+  out[size - 1] = '\0';
+}
+
+char* PrintReport(const cJSON* root) {
+  if (root == nullptr) return nullptr;
+  TextBuffer out;
+  AppendItem(out, root, 0);
+  if (!Reserve(out, 0)) {
+    free(out.data);
+    return nullptr;
+  }
+  out.data[out.length] = '\0';
+  return out.data;
+}

@@ -1,0 +1,79 @@
+#include "query/text_helpers.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+
+#include "cJSON.h"
+
+char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes) {
+  const double kKB = 1024.0, kMB = 1048576.0, kGB = 1073741824.0;
+  if (bytes < kKB) {
+    _snprintf(buffer, kByteSizeTextSize, "%.0f B", bytes);
+  } else if (bytes < kMB) {
+    _snprintf(buffer, kByteSizeTextSize, "%.2f KB", bytes / kKB);
+  } else if (bytes < kGB) {
+    _snprintf(buffer, kByteSizeTextSize, "%.2f MB", bytes / kMB);
+  } else {
+    _snprintf(buffer, kByteSizeTextSize, "%.2f GB", bytes / kGB);
+  }
+  buffer[kByteSizeTextSize - 1] = '\0';
+  return buffer;
+}
+
+namespace {
+
+int AnsiBytesNeeded(const wchar_t* source, int units) {
+  return WideCharToMultiByte(CP_ACP, 0, source, units, nullptr, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
+char* WideToAnsi(char* destination, const wchar_t* source, int size) {
+  if (destination == nullptr || source == nullptr || size <= 0) return destination;
+  int len = static_cast<int>(wcslen(source));
+  if (len == 0) return destination;
+  int need = AnsiBytesNeeded(source, len);
+  // Leave a byte for the terminator; drop whole characters from the end until
+  // the rest fits (a code page may need more than two bytes a unit).
+  while (len > 0 && need > size - 1) {
+    --len;
+    if (len > 0 && IS_LOW_SURROGATE(source[len]) && IS_HIGH_SURROGATE(source[len - 1])) --len;
+    need = len > 0 ? AnsiBytesNeeded(source, len) : 0;
+  }
+  int written = len > 0 ? WideCharToMultiByte(CP_ACP, 0, source, len, destination, need, nullptr, nullptr) : 0;
+  if (written < 0) written = 0;
+  destination[written] = '\0';
+  return destination;
+}
+
+namespace {
+
+// Rule of the report: measure, allocate 2 x len + 1 zeroed bytes, convert.
+char* NewAnsiCopy(const wchar_t* text) {
+  if (text == nullptr) return nullptr;
+  size_t len = wcslen(text);
+  size_t size = 2 * len + 1;
+  char* buffer = static_cast<char*>(calloc(size, 1));
+  if (buffer == nullptr) return nullptr;
+  WideToAnsi(buffer, text, static_cast<int>(size));
+  return buffer;
+}
+
+}  // namespace
+
+void AddAnsiStringFromWide(cJSON* object, const char* key, const wchar_t* text) {
+  char* ansi = NewAnsiCopy(text);
+  if (ansi == nullptr) return;
+  cJSON_AddItemToObject(object, key, cJSON_CreateString(ansi));
+  free(ansi);
+}
+
+void AppendAnsiStringFromWide(cJSON* array, const wchar_t* text) {
+  char* ansi = NewAnsiCopy(text);
+  if (ansi == nullptr) return;
+  cJSON_AddItemToArray(array, cJSON_CreateString(ansi));
+  free(ansi);
+}

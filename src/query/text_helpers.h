@@ -1,0 +1,25 @@
+// Text helpers shared by the collectors.
+#pragma once
+
+#include <cstddef>
+
+struct cJSON;
+
+// Room for the longest byte-size text (a count just below 2^64 in GB) and
+// its terminator, with margin.
+constexpr size_t kByteSizeTextSize = 32;
+
+// Renders a byte count as "%.0f B", "%.2f KB", "%.2f MB" or "%.2f GB".
+char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes);
+
+// Converts UTF-16 text to the ANSI code page into at most `size` bytes of
+// `destination`. When the whole text does not fit with a terminator, it is
+// shortened at a character boundary; whatever is written is terminated.
+char* WideToAnsi(char* destination, const wchar_t* source, int size);
+
+// Adds `key` as a string member holding the ANSI form of UTF-16 `text`, through
+// a zero-filled buffer of 2 x length + 1 bytes. Absent when memory runs out.
+void AddAnsiStringFromWide(cJSON* object, const char* key, const wchar_t* text);
+
+// The same, appended to an array.
+void AppendAnsiStringFromWide(cJSON* array, const wchar_t* text);

@@ -1,0 +1,70 @@
+"""Runs Vantrel's programs under the build tree's Wine prefix.
+
+Shared by the integration tests: they call the real DLL on the real Win32 API
+as Wine provides it and read the report with Python's own JSON parser.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
+DIST = os.path.join(BUILD, "dist")
+TEST_BIN = os.path.join(BUILD, "tests")
+WINE_RUN = os.path.join(ROOT, "scripts", "wine-run")
+LOG_NAME = "device_log_debug.txt"
+
+
+def wine(args, cwd=None, env=None, timeout=180, check=True):
+    """Runs a Windows program (path first) under Wine; returns CompletedProcess with bytes."""
+    full_env = os.environ.copy()
+    full_env["VANTREL_BUILD"] = BUILD
+    if env:
+        full_env.update(env)
+    result = subprocess.run([WINE_RUN] + list(args), cwd=cwd, env=full_env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if check and result.returncode != 0:
+        raise AssertionError("%s exited %d: %s" % (args[0], result.returncode, result.stderr.decode(errors="replace")))
+    return result
+
+
+def reg_add(key, value, data, kind="REG_SZ"):
+    wine(["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"])
+
+
+def reg_delete(key, value=None):
+    args = ["reg", "delete", key, "/f"] if value is None else ["reg", "delete", key, "/v", value, "/f"]
+    wine(args, check=False)
+
+
+def host_copy(exe_name, workdir):
+    """Copies vantrel-query.exe under another name, with the DLL beside it, so that
+    per-program Wine settings (such as the Windows version) apply to it alone."""
+    shutil.copy(os.path.join(DIST, "Vantrel.dll"), workdir)
+    path = os.path.join(workdir, exe_name)
+    shutil.copy(os.path.join(DIST, "vantrel-query.exe"), path)
+    return path
+
+
+def set_windows_version(exe_name, version):
+    """Makes Wine report `version` (winxp, vista, win7, win10 ...) to one program."""
+    reg_add("HKCU\\Software\\Wine\\AppDefaults\\" + exe_name, "Version", version)
+
+
+def run_query(args=(), cwd=None, env=None, exe=None, timeout=180):
+    """Runs the query host once; returns (report text, parsed report, process result)."""
+    exe = exe or os.path.join(DIST, "vantrel-query.exe")
+    owned = None
+    if cwd is None:
+        owned = cwd = tempfile.mkdtemp(prefix="vantrel-")
+    try:
+        result = wine([exe] + list(args), cwd=cwd, env=env, timeout=timeout)
+        text = result.stdout.decode("utf-8")
+        assert text.endswith("\n")
+        text = text[:-1]
+        return text, json.loads(text), result
+    finally:
+        if owned:
+            shutil.rmtree(owned, ignore_errors=True)

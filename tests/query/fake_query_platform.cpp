@@ -1,0 +1,33 @@
+#include "fake_query_platform.h"
+
+#include "query/query_platform.h"
+
+FakeQueryPlatform& FakeQuery() {
+  static FakeQueryPlatform fake;
+  return fake;
+}
+
+void ResetFakeQuery(const std::string& logPath) {
+  FakeQuery() = FakeQueryPlatform();
+  FakeQuery().logPath = logPath;
+}
+
+namespace query_platform {
+
+clock_t Clock() {
+  FakeQueryPlatform& fake = FakeQuery();
+  ++fake.clockReadings;
+  if (fake.clock) return fake.clock();
+  clock_t reading = fake.now;
+  fake.now += fake.step;
+  return reading;
+}
+
+FILE* OpenLogFile(const char*, const char* mode) {
+  if (FakeQuery().logPath.empty()) return nullptr;
+  return fopen(FakeQuery().logPath.c_str(), mode);
+}
+
+void GetLocalTime(SYSTEMTIME* now) { *now = FakeQuery().localTime; }
+
+}  // namespace query_platform

@@ -1,0 +1,25 @@
+// The fake of the query seam: a clock the test drives, a log file the test
+// chooses, a fixed local time.
+#pragma once
+
+#include <windows.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+struct FakeQueryPlatform {
+  // Each reading returns `now` and then advances it by `step`, unless
+  // `clock` is set, which then answers every reading.
+  clock_t now = 0;
+  clock_t step = 1;
+  std::function<clock_t()> clock;
+  int clockReadings = 0;
+  // Where the log opens; empty makes the open fail.
+  std::string logPath;
+  SYSTEMTIME localTime = {2026, 5, 5, 1, 9, 5, 7, 0};
+};
+
+FakeQueryPlatform& FakeQuery();
+// Back to the defaults, with the log opening at `logPath`.
+void ResetFakeQuery(const std::string& logPath = "");

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cJSON.h"
+#include "query/report_printer.h"
+#include "report_text.h"
+
+namespace {
+
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+TEST(ReportPrinter, NumbersFollowTheIntegerFixedAndExponentRules) {
+  const NumberCase cases[] = {
+      {0, "0"},
+      {-7, "-7"},
+      {2.5, "2.500000"},
+      {2147483647.0, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {4294967296.0, "4294967296"},
+      {-4294967296.0, "-4294967296"},
+      {1e15, "1000000000000000"},
+      {1234567890.5, "1.234568e+009"},
+      {0.0000005, "5.000000e-007"},
+      {-0.25, "-0.250000"},
+      {999999999.5, "999999999.500000"},
+      {3.01f, "3.010000"},
+  };
+  for (const NumberCase& c : cases) {
+    cJSON* number = cJSON_CreateNumber(c.value);
+    EXPECT_EQ(PrintedText(number), c.text) << "value " << c.value;
+    cJSON_Delete(number);
+  }
+}
+
+TEST(ReportPrinter, StringsEscapeQuotesBackslashesAndControlBytesOnly) {
+  cJSON* s = cJSON_CreateString("a\"b\\c\b\f\n\r\t\x01\x1f \x7f\xe9/");
+  EXPECT_EQ(PrintedText(s), "\"a\\\"b\\\\c\\b\\f\\n\\r\\t\\u0001\\u001f \x7f\xe9/\"");
+  cJSON_Delete(s);
+}
+
+TEST(ReportPrinter, ContainersUseTabsAndOneLineArrays) {
+  cJSON* root = cJSON_CreateObject();
+  EXPECT_EQ(PrintedText(root), "{\n}");
+  cJSON* inner = cJSON_AddObjectToObject(root, "o");
+  cJSON_AddArrayToObject(root, "empty");
+  cJSON* list = cJSON_AddArrayToObject(root, "list");
+  cJSON_AddItemToArray(list, cJSON_CreateNumber(1));
+  cJSON_AddItemToArray(list, cJSON_CreateString("x"));
+  cJSON_AddItemToObject(inner, "k", cJSON_CreateString("v"));
+  cJSON_AddObjectToObject(inner, "e");
+  EXPECT_EQ(PrintedText(root),
+            "{\n\t\"o\":\t{\n\t\t\"k\":\t\"v\",\n\t\t\"e\":\t{\n\t\t}\n\t},\n\t\"empty\":\t[],\n"
+            "\t\"list\":\t[1, \"x\"]\n}");
+  cJSON_Delete(root);
+}
+
+TEST(ReportPrinter, DuplicateKeysAreKeptInOrder) {
+  cJSON* root = cJSON_CreateObject();
+  cJSON_AddItemToObject(root, "k", cJSON_CreateNumber(1));
+  cJSON_AddItemToObject(root, "k", cJSON_CreateNumber(2));
+  EXPECT_EQ(PrintedText(root), "{\n\t\"k\":\t1,\n\t\"k\":\t2\n}");
+  cJSON_Delete(root);
+}
+
+TEST(ReportPrinter, ObjectsInsideArraysOpenOnTheArrayLine) {
+  cJSON* root = cJSON_CreateObject();
+  cJSON* devices = cJSON_AddArrayToObject(root, "devices");
+  cJSON* entry = cJSON_CreateObject();
+  cJSON_AddStringToObject(entry, "class", "CLASS");
+  cJSON_AddStringToObject(entry, "desc", "DESC");
+  cJSON_AddStringToObject(entry, "guid", "GUID");
+  cJSON* names = cJSON_AddArrayToObject(entry, "list");
+  cJSON_AddItemToArray(names, cJSON_CreateString("NAME1"));
+  cJSON_AddItemToArray(names, cJSON_CreateString("NAME2"));
+  cJSON_AddItemToArray(devices, entry);
+  EXPECT_EQ(PrintedText(root),
+            "{\n\t\"devices\":\t[{\n\t\t\t\"class\":\t\"CLASS\",\n\t\t\t\"desc\":\t\"DESC\",\n\t\t\t\"guid\":\t\"GUID\",\n"
+            "\t\t\t\"list\":\t[\"NAME1\", \"NAME2\"]\n\t\t}]\n}");
+  cJSON_AddItemToArray(devices, cJSON_CreateObject());
+  EXPECT_NE(PrintedText(root).find("\t\t}, {\n\t\t}]\n}"), std::string::npos);
+  cJSON_Delete(root);
+}
+
+TEST(ReportPrinter, MissingItemsLeaveTheirSiblingsInOrder) {
+  cJSON* root = cJSON_CreateObject();
+  cJSON_AddItemToObject(root, "a", cJSON_CreateNumber(1));
+  cJSON_AddItemToObject(root, "missing", nullptr);
+  cJSON_AddItemToObject(root, "b", cJSON_CreateNumber(2));
+  EXPECT_EQ(PrintedText(root), "{\n\t\"a\":\t1,\n\t\"b\":\t2\n}");
+  cJSON_Delete(root);
+}
+
+}  // namespace

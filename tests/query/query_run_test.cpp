@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cJSON.h"
+#include "fake_query_platform.h"
+#include "query/diagnostic_log.h"
+#include "query/query_run.h"
+#include "report_text.h"
+
+namespace {
+
+// Scripted collectors: each status and what each writes is set per test.
+struct Script {
+  int media = 0, process = 0, coreDevice = 0, system = 0, net = 0, devices = 0;
+  std::string mediaLogLine;
+  int largeStrings = 0;  // strings of 1000 bytes put into "process"
+  clock_t devicesStart = -1;
+};
+Script script;
+
+int Media(cJSON* c) {
+  cJSON_AddStringToObject(c, "m", "media");
+  if (!script.mediaLogLine.empty()) LogLine("%s", script.mediaLogLine.c_str());
+  return script.media;
+}
+int Process(cJSON* c) {
+  std::string big(1000, 'p');
+  for (int i = 0; i < script.largeStrings; ++i) cJSON_AddStringToObject(c, "s", big.c_str());
+  return script.process;
+}
+int CoreDevice(cJSON* c) {
+  cJSON_AddNumberToObject(c, "n", 1);
+  return script.coreDevice;
+}
+int System(cJSON* c) {
+  cJSON_AddObjectToObject(c, "os");
+  return script.system;
+}
+int Net(cJSON* networkCard) {
+  cJSON_AddArrayToObject(networkCard, "list");
+  return script.net;
+}
+int Devices(cJSON* devices, clock_t start) {
+  script.devicesStart = start;
+  cJSON_AddItemToArray(devices, cJSON_CreateObject());
+  return script.devices;
+}
+const CollectorSet kScripted = {Media, Process, CoreDevice, System, Net, Devices};
+
+class QueryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    logPath = std::string(dir) + "vantrel_query_run_test.log";
+    DeleteFileA(logPath.c_str());
+    ResetFakeQuery(logPath);
+    script = Script();
+  }
+  void TearDown() override { DeleteFileA(logPath.c_str()); }
+
+  std::string Report() { return ToAnsi(RunQuery(kScripted)); }
+
+  // The log split at CRLF; text mode writes every line feed as CR LF.
+  std::vector<std::string> LogLines() {
+    std::string bytes = ReadFileBytes(logPath);
+    std::vector<std::string> lines;
+    size_t start = 0, end;
+    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
+      lines.push_back(bytes.substr(start, end - start));
+      start = end + 2;
+    }
+    EXPECT_EQ(start, bytes.size()) << "the log ends with a line that has no CR LF";
+    return lines;
+  }
+
+  std::string logPath;
+};
+
+TEST_F(QueryRun, AllSectionsSucceedInReportOrder) {
+  std::string report = Report();
+  EXPECT_EQ(report,
+            "{\n\t\"media\":\t{\n\t\t\"m\":\t\"media\"\n\t},\n\t\"process\":\t{\n\t},\n"
+            "\t\"coreDevice\":\t{\n\t\t\"n\":\t1\n\t},\n\t\"system\":\t{\n\t\t\"os\":\t{\n\t\t}\n\t},\n"
+            "\t\"net\":\t{\n\t\t\"networkCard\":\t{\n\t\t\t\"list\":\t[]\n\t\t}\n\t},\n"
+            "\t\"devices\":\t[{\n\t\t}]\n}");
+}
+
+TEST_F(QueryRun, EveryCollectorFailingGivesAnEmptyRoot) {
+  script.media = script.process = script.coreDevice = script.system = script.net = -1;
+  script.devices = -2;
+  EXPECT_EQ(Report(), "{\n}");
+}
+
+TEST_F(QueryRun, OnlyTheFailureStatusesDropASection) {
+  // -2 is a failure only for the device classes, -1 only for the others.
+  script.media = -2;
+  script.process = 1;
+  script.devices = -1;
+  cJSON* root = ParseReport(RunQuery(kScripted));
+  ASSERT_NE(root, nullptr);
+  for (const char* key : {"media", "process", "coreDevice", "system", "net", "devices"})
+    EXPECT_TRUE(cJSON_HasObjectItem(root, key)) << key;
+  cJSON_Delete(root);
+}
+
+TEST_F(QueryRun, FailingSectionsAreAbsentAndTheOthersKeepTheirPlace) {
+  script.net = -1;
+  script.coreDevice = -1;
+  cJSON* root = ParseReport(RunQuery(kScripted));
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> keys;
+  for (cJSON* m = root->child; m; m = m->next) keys.push_back(m->string);
+  EXPECT_EQ(keys, (std::vector<std::string>{"media", "process", "system", "devices"}));
+  cJSON_Delete(root);
+}
+
+TEST_F(QueryRun, DeviceTimeoutDropsDevicesAndWritesTheWarning) {
+  script.devices = -2;
+  cJSON* root = ParseReport(RunQuery(kScripted));
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(cJSON_HasObjectItem(root, "devices"));
+  EXPECT_TRUE(cJSON_HasObjectItem(root, "net"));
+  cJSON_Delete(root);
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[8], "[Warning] GetAllDeviceInfo Timeout, cost : 1 ms");
+  EXPECT_EQ(lines[9], "Finish getting devices info!");
+}
+
+TEST_F(QueryRun, DevicesCollectorGetsTheQueryStartTime) {
+  FakeQuery().now = 5000;
+  Report();
+  EXPECT_EQ(script.devicesStart, 5000);
+}
+
+TEST_F(QueryRun, FailureLinesOfEveryStage) {
+  script.media = script.process = script.coreDevice = script.system = script.net = -1;
+  script.devices = -2;
+  Report();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[3], "[ERROR] GetMediaDeviceInfo fail, cost : 1 ms");
+  EXPECT_EQ(lines[4], "[ERROR] GetProcessInfo fail, cost : 1 ms");
+  EXPECT_EQ(lines[5], "[ERROR] GetCoreDeviceInfo fail, cost : 1 ms");
+  EXPECT_EQ(lines[6], "[ERROR] GetOSSystemInfo fail, cost : 1 ms");
+  EXPECT_EQ(lines[7], "[ERROR]GetNetInfo fail, cost : 1 ms");
+  EXPECT_EQ(lines[8], "[Warning] GetAllDeviceInfo Timeout, cost : 1 ms");
+}
+
+TEST_F(QueryRun, CleanCallWritesTwelveLinesAndABlankWithChainedFigures) {
+  // Readings: start 0, after the header 10, then every stage 10 later.
+  FakeQuery().now = 0;
+  FakeQuery().step = 10;
+  script.mediaLogLine = "[ERROR] something\n";
+  Report();
+  std::vector<std::string> lines = LogLines();
+  const std::vector<std::string> expected = {
+      "2026/05/01   9: 5: 7",
+      " Begin detect_query",
+      "Create all cJson Objects cost : 10 ms",
+      "[ERROR] something",
+      "GetMediaDeviceInfo cost : 10 ms",
+      "GetProcessInfo cost : 10 ms",
+      "GetCoreDeviceInfo cost : 10 ms",
+      "GetOSSystemInfo cost : 10 ms",
+      "GetNetInfo cost : 10 ms",
+      "GetAllDeviceInfo cost : 10 ms",
+      "Finish getting devices info!",
+      "Finish transforming char to wchar_t, cost : 10 ms",
+      "Return, all cost : 90 ms",
+      "",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(QueryRun, TotalIsTheSumOfTheChainWhateverTheStepsTake) {
+  std::vector<clock_t> readings = {100, 103, 110, 170, 1300, 1302, 1302, 1350, 9000, 9011};
+  size_t next = 0;
+  FakeQuery().clock = [&] { return next < readings.size() ? readings[next++] : readings.back(); };
+  Report();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 13u);
+  int sum = 3;  // from the query start to the reading after the header
+  std::regex figure(".* : (-?[0-9]+) ms");
+  for (size_t i = 2; i <= 10; ++i) {
+    std::smatch m;
+    if (std::regex_match(lines[i], m, figure)) sum += std::stoi(m[1]);
+  }
+  EXPECT_EQ(lines[11], "Return, all cost : 8911 ms");
+  EXPECT_EQ(sum, 8911);
+}
+
+TEST_F(QueryRun, BlocksOfSeveralCallsAppend) {
+  Report();
+  Report();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[13], "2026/05/01   9: 5: 7");
+  EXPECT_EQ(lines[25], "");
+}
+
+TEST_F(QueryRun, UnwritableLogChangesNothingButTheLog) {
+  std::string withLog = Report();
+  ResetFakeQuery("");
+  std::string withoutLog = Report();
+  EXPECT_EQ(withLog, withoutLog);
+  EXPECT_EQ(DiagnosticLog, nullptr);
+  // Only the query start and the reading after the header are taken.
+  EXPECT_EQ(FakeQuery().clockReadings, 2);
+}
+
+TEST_F(QueryRun, LogIsClosedBetweenCalls) {
+  Report();
+  EXPECT_EQ(DiagnosticLog, nullptr);
+}
+
+TEST_F(QueryRun, SamePointerEveryCallAndAShorterReportIsTerminated) {
+  const wchar_t* first = RunQuery(kScripted);
+  size_t firstLength = wcslen(first);
+  script.media = script.process = script.coreDevice = -1;
+  const wchar_t* second = RunQuery(kScripted);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second, ResultBuffer);
+  EXPECT_LT(wcslen(second), firstLength);
+  cJSON* root = ParseReport(second);
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(cJSON_HasObjectItem(root, "media"));
+  cJSON_Delete(root);
+}
+
+TEST_F(QueryRun, AnsiBytesBecomeTheirUtf16Characters) {
+  // Western European code page: 0xE9 is U+00E9.
+  if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252";
+  EXPECT_EQ(StoreResult("\"caf\xe9\""), 7);
+  EXPECT_EQ(std::wstring(ResultBuffer), L"\"caf\u00e9\"");
+}
+
+TEST_F(QueryRun, NoTextGivesAnEmptyResult) {
+  ResultBuffer[0] = L'x';
+  EXPECT_EQ(StoreResult(nullptr), 0);
+  EXPECT_EQ(ResultBuffer[0], L'\0');
+}
+
+TEST_F(QueryRun, OversizeReportDropsItsLastSectionsAndStaysWhole) {
+  // About 200,000 characters in "process": too long for the buffer.
+  script.largeStrings = 200;
+  ResultBuffer[kResultBufferUnits - 1] = L'\0';
+  const wchar_t* report = RunQuery(kScripted);
+  size_t length = wcslen(report);
+  EXPECT_LT(length, static_cast<size_t>(kResultBufferUnits));
+  cJSON* root = ParseReport(report);
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> keys;
+  for (cJSON* m = root->child; m; m = m->next) keys.push_back(m->string);
+  EXPECT_EQ(keys, (std::vector<std::string>{"media"}));
+  cJSON_Delete(root);
+  std::string log = ReadFileBytes(logPath);
+  EXPECT_NE(log.find("[WARNING] report too long, \"devices\" left out\r\n"), std::string::npos);
+  EXPECT_NE(log.find("[WARNING] report too long, \"process\" left out\r\n"), std::string::npos);
+}
+
+TEST_F(QueryRun, ReportJustInsideTheBufferIsKeptWhole) {
+  script.largeStrings = 140;  // about 141,000 characters
+  cJSON* root = ParseReport(RunQuery(kScripted));
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(cJSON_HasObjectItem(root, "devices"));
+  EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(root, "process")), 140);
+  cJSON_Delete(root);
+}
+
+}  // namespace

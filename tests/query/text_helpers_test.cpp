@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "cJSON.h"
+#include "query/text_helpers.h"
+#include "report_text.h"
+
+namespace {
+
+TEST(FormatByteSize, PicksTheUnitByPowersOfTwo) {
+  const struct {
+    double bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.00 KB"},
+      {1048575, "1024.00 KB"},
+      {1048576, "1.00 MB"},
+      {268435456, "256.00 MB"},
+      {1073741824, "1.00 GB"},
+      {1099511627776.0, "1024.00 GB"},
+      {18446744073709549568.0, "17179869184.00 GB"},
+  };
+  for (const auto& c : cases) {
+    char buffer[kByteSizeTextSize];
+    EXPECT_STREQ(FormatByteSize(buffer, c.bytes), c.text) << c.bytes;
+  }
+}
+
+TEST(WideToAnsi, ConvertsAGuidTextIntoAZeroFilledBuffer) {
+  const wchar_t* guid = L"{4D36E968-E325-11CE-BFC1-08002BE10318}";
+  char buffer[2 * 38 + 1] = {};
+  EXPECT_EQ(WideToAnsi(buffer, guid, sizeof buffer), buffer);
+  EXPECT_STREQ(buffer, "{4D36E968-E325-11CE-BFC1-08002BE10318}");
+}
+
+TEST(WideToAnsi, EmptySourceLeavesTheBufferAlone) {
+  char buffer[4] = {};
+  WideToAnsi(buffer, L"", sizeof buffer);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
+TEST(WideToAnsi, ConvertsToTheAnsiCodePage) {
+  char buffer[16] = {};
+  WideToAnsi(buffer, L"caf\u00e9", sizeof buffer);
+  EXPECT_EQ(std::string(buffer), ToAnsi(L"caf\u00e9"));
+}
+
+TEST(WideToAnsi, TextThatDoesNotFitIsCutAndTerminatedInsideTheBuffer) {
+  char buffer[8];
+  memset(buffer, 'x', sizeof buffer);
+  char guard = 'G';
+  (void)guard;
+  WideToAnsi(buffer, L"0123456789", 6);
+  EXPECT_STREQ(buffer, "01234");
+  EXPECT_EQ(buffer[6], 'x');
+  EXPECT_EQ(buffer[7], 'x');
+}
+
+TEST(AddAnsiStringFromWide, AddsTheConvertedMember) {
+  cJSON* object = cJSON_CreateObject();
+  AddAnsiStringFromWide(object, "name", L"Intel(R) Ethernet");
+  AddAnsiStringFromWide(object, "empty", L"");
+  EXPECT_EQ(PrintedText(object), "{\n\t\"name\":\t\"Intel(R) Ethernet\",\n\t\"empty\":\t\"\"\n}");
+  cJSON_Delete(object);
+}
+
+}  // namespace

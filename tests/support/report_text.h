@@ -1,0 +1,20 @@
+// Test helpers over report text.
+#pragma once
+
+#include <string>
+
+struct cJSON;
+
+// The report text of a tree, exactly as the report printer writes it.
+std::string PrintedText(const cJSON* item);
+
+// UTF-16 to the ANSI code page and back, through the platform's conversion.
+std::string ToAnsi(const std::wstring& text);
+std::wstring FromAnsi(const std::string& text);
+
+// Parses a returned UTF-16 report; null when it is not valid JSON. The caller
+// deletes the tree.
+cJSON* ParseReport(const wchar_t* report);
+
+// A whole file's bytes, "" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
