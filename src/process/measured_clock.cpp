@@ -1,0 +1,3 @@
+#include "process/measured_clock.h"
+
+float MeasuredClockGHz = 0.0f;
