@@ -3,11 +3,12 @@
 Shared by the integration tests: they call the real DLL on the real Win32 API
 as Wine provides it and read the report with Python's own JSON parser.
 """
-import json
 import os
 import shutil
 import subprocess
 import tempfile
+
+import report_schema
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
@@ -54,7 +55,8 @@ def set_windows_version(exe_name, version):
 
 
 def run_query(args=(), cwd=None, env=None, exe=None, timeout=180):
-    """Runs the query host once; returns (report text, parsed report, process result)."""
+    """Runs the query host; returns (report text, report, process result). Every
+    report is validated against the report schema on the way."""
     exe = exe or os.path.join(DIST, "vantrel-query.exe")
     owned = None
     if cwd is None:
@@ -64,7 +66,7 @@ def run_query(args=(), cwd=None, env=None, exe=None, timeout=180):
         text = result.stdout.decode("utf-8")
         assert text.endswith("\n")
         text = text[:-1]
-        return text, json.loads(text), result
+        return text, report_schema.validate_text(text), result
     finally:
         if owned:
             shutil.rmtree(owned, ignore_errors=True)
