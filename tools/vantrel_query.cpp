@@ -5,8 +5,9 @@
 //
 // --repeat N     call N times (soak and benchmark runs); the last report is printed
 // --save-each D  also write every report to D\report-K.json (UTF-8)
-// --stats        after every call, print to standard error the private bytes of
-//                this process and the value of a freshly created handle
+// --stats        after every call, print to standard error the private bytes and
+//                peak working set of this process and the value of a freshly
+//                created handle
 //
 // Exit status: 0 success, 1 bad arguments, 2 the DLL cannot be loaded,
 // 3 it has no detect_query, 4 a file cannot be written.
@@ -47,7 +48,8 @@ void PrintStats(int call) {
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
   HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  fprintf(stderr, "call %d: private=%lu handle=%lu\n", call, static_cast<unsigned long>(counters.PrivateUsage),
+  fprintf(stderr, "call %d: private=%lu peak=%lu handle=%lu\n", call, static_cast<unsigned long>(counters.PrivateUsage),
+          static_cast<unsigned long>(counters.PeakWorkingSetSize),
           static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(probe)));
   if (probe) CloseHandle(probe);
 }

@@ -1,0 +1,38 @@
+"""The whole report with Wine reporting several Windows versions to the host."""
+import os
+import shutil
+import tempfile
+import unittest
+
+import report_log
+import vantrel_wine
+
+SECTIONS = ["media", "process", "coreDevice", "system", "net", "devices"]
+
+
+class ReportPerWindowsVersion(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-versions-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_every_section_and_a_complete_log_block_on_xp_7_and_10(self):
+        for version in ("winxp", "win7", "win10"):
+            with self.subTest(version):
+                name = "vq-%s.exe" % version
+                exe = vantrel_wine.host_copy(name, self.dir)
+                vantrel_wine.set_windows_version(name, version)
+                try:
+                    text, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir)
+                finally:
+                    vantrel_wine.reg_delete("HKCU\\Software\\Wine\\AppDefaults\\" + name)
+                self.assertEqual(list(report), SECTIONS)
+                with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
+                    block = report_log.split_blocks(f.read())[-1]
+                report_log.check_block(block, report)
+                os.remove(os.path.join(self.dir, vantrel_wine.LOG_NAME))
+
+
+if __name__ == "__main__":
+    unittest.main()
