@@ -1,0 +1,62 @@
+#include "devclass/class_device_name.h"
+
+#include "devclass/devclass_platform.h"
+
+static_assert(sizeof(SP_DEVINFO_DATA) == 28, "SP_DEVINFO_DATA of 32-bit Windows");
+
+namespace {
+
+// Friendly name first, else the device description, straight into `name`.
+bool ReadDeviceProperty(HDEVINFO list, SP_DEVINFO_DATA* device, DWORD property, char* name) {
+  return devclass_platform::SetupDiGetDeviceRegistryPropertyA(list, device, property, nullptr,
+                                                              reinterpret_cast<PBYTE>(name), kDeviceNameBufferSize,
+                                                              nullptr) != FALSE;
+}
+
+// The present devices of the first class registered under the name, or
+// INVALID_HANDLE_VALUE. *result says why there is no list: -1 when no class
+// has the name, -2 when the GUIDs cannot be read.
+HDEVINFO PresentDevicesOfClass(const char* className, int* result) {
+  DWORD count = 0;
+  devclass_platform::SetupDiClassGuidsFromNameA(className, nullptr, 0, &count);
+  if (count == 0) {
+    *result = -1;
+    return INVALID_HANDLE_VALUE;
+  }
+  GUID* guids = static_cast<GUID*>(devclass_platform::malloc(count * sizeof(GUID)));
+  DWORD found = 0;
+  if (guids == nullptr || !devclass_platform::SetupDiClassGuidsFromNameA(className, guids, count, &found) ||
+      found == 0) {
+    devclass_platform::free(guids);
+    *result = -2;
+    return INVALID_HANDLE_VALUE;
+  }
+  HDEVINFO list = devclass_platform::SetupDiGetClassDevsA(&guids[0], nullptr, nullptr, DIGCF_PRESENT);
+  devclass_platform::free(guids);
+  *result = -1;
+  return list;
+}
+
+}  // namespace
+
+int GetClassDeviceName(const char* className, DWORD deviceIndex, char* name) {
+  int result = 0;
+  HDEVINFO list = PresentDevicesOfClass(className, &result);
+  if (list == INVALID_HANDLE_VALUE) {
+    name[0] = '\0';
+    return result;
+  }
+  SP_DEVINFO_DATA device = {};
+  device.cbSize = sizeof(device);
+  if (!devclass_platform::SetupDiEnumDeviceInfo(list, deviceIndex, &device)) {
+    result = -1;
+  } else if (!ReadDeviceProperty(list, &device, SPDRP_FRIENDLYNAME, name) &&
+             !ReadDeviceProperty(list, &device, SPDRP_DEVICEDESC, name)) {
+    result = -4;
+  } else {
+    result = 0;
+  }
+  devclass_platform::SetupDiDestroyDeviceInfoList(list);
+  if (result != 0) name[0] = '\0';
+  return result;
+}
