@@ -1,4 +1,55 @@
 #include "host/core_device_section.h"
 
-// Not collected yet.
-int GetCoreDeviceInfo(cJSON*) { return -1; }
+#include "cJSON.h"
+#include "host/byte_size_member.h"
+#include "host/system_info.h"
+#include "process/measured_clock.h"
+#include "query/diagnostic_log.h"
+
+int GetCPUInfo(cJSON* cpu) {
+  const SystemInfo* info = EnsureSystemInfo();
+  if (info == nullptr) return -1;
+  cJSON_AddStringToObject(cpu, "vendor", info->cpuVendor);
+  cJSON_AddStringToObject(cpu, "brand", info->cpuBrand);
+  cJSON_AddStringToObject(cpu, "type", info->cpuType);
+  cJSON_AddStringToObject(cpu, "arch", info->cpuArch);
+  cJSON_AddNumberToObject(cpu, "freq", static_cast<double>(MeasuredClockGHz));
+  cJSON_AddNumberToObject(cpu, "num", info->numberOfProcessors);
+  return 0;
+}
+
+int GetMemInfo(cJSON* mem) {
+  const SystemInfo* info = EnsureSystemInfo();
+  if (info == nullptr) return -1;
+  // Figures of the record's first fill, not of this query.
+  AddByteSizeString(mem, "pageSize", info->pageSize);
+  AddByteSizeString(mem, "totalPhys", static_cast<double>(info->totalPhys));
+  AddByteSizeString(mem, "availPhys", static_cast<double>(info->availPhys));
+  AddByteSizeString(mem, "totalVirtual", static_cast<double>(info->totalVirtual));
+  AddByteSizeString(mem, "availVirtual", static_cast<double>(info->availVirtual));
+  cJSON_AddNumberToObject(mem, "totalPageFile", static_cast<double>(info->totalPageFile));
+  cJSON_AddNumberToObject(mem, "availPageFile", static_cast<double>(info->availPageFile));
+  return 0;
+}
+
+int GetCoreDeviceInfo(cJSON* section) {
+  // All three parts hang in the section before any is filled; one that
+  // cannot be created fails the section, which frees the others with it.
+  cJSON* disk = cJSON_AddObjectToObject(section, "disk");
+  cJSON* cpu = cJSON_AddObjectToObject(section, "cpu");
+  cJSON* mem = cJSON_AddObjectToObject(section, "mem");
+  if (disk == nullptr || cpu == nullptr || mem == nullptr) return -1;
+  if (GetDiskInfo(disk) == -1) {
+    LogLine("GetCoreDeviceInfo : GetDiskInfo fail!\n");
+    return -1;
+  }
+  if (GetCPUInfo(cpu) == -1) {
+    LogLine("GetCoreDeviceInfo : GetCPUInfo fail!\n");
+    return -1;
+  }
+  if (GetMemInfo(mem) == -1) {
+    LogLine("GetCoreDeviceInfo : GetMemInfo fail!\n");
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The host facts record: what the library treats as fixed while it stays
+// loaded. Created and filled by its first reader, never refreshed.
+#pragma once
+
+#include <cstdint>
+
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+
+  bool is64BitOS = false;
+  char osVersion[256] = {};
+  char computerName[256] = {};
+  char userName[256] = {};
+  char sysDir[256] = {};
+  char winDir[256] = {};
+  char cpuVendor[64] = {};
+  char cpuBrand[64] = {};
+  char cpuType[64] = {};
+  char cpuArch[64] = {};
+  int32_t pageSize = 0;
+  int32_t numberOfProcessors = 0;
+  uint64_t totalPhys = 0;
+  uint64_t availPhys = 0;
+  uint64_t totalPageFile = 0;
+  uint64_t availPageFile = 0;
+  uint64_t totalVirtual = 0;
+  uint64_t availVirtual = 0;
+};
+
+// The library's one record; null until the first reader runs.
+extern SystemInfo* SharedSystemInfo;
+
+// The shared record, created and filled on first use; null only when it
+// cannot be allocated.
+SystemInfo* EnsureSystemInfo();
+
+// Gathers every fact into a freshly constructed record. Reports nothing: a
+// failing query leaves its field cleared.
+void FillSystemInfo(SystemInfo* info);
+
+// True when the process runs under WOW64 (32-bit process on 64-bit Windows).
+bool Is64BitOS();
+
+// The 12-character vendor identification of CPUID leaf 0.
+void GetCPUVendor(char (&vendor)[64]);
+
+// The 48-character brand string into `brand`, or nothing when the processor
+// has no brand leaves.
+void GetCPUBrand(char (&brand)[64]);
+
+// Page size, processor count and the type and architecture texts from one
+// GetSystemInfo call.
+void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpuType)[64], char (&cpuArch)[64]);

@@ -1,0 +1,36 @@
+#include <cstdio>
+
+#include "host/host_platform.h"
+#include "host/system_info.h"
+
+namespace {
+
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
+
+// kernel32 from the system directory, else by its bare name.
+HMODULE LoadKernel32() {
+  char directory[261] = {};
+  UINT length = host_platform::GetSystemDirectoryA(directory, sizeof directory);
+  HMODULE module = nullptr;
+  // A length of the buffer or more means it was too small and left unfilled.
+  if (length != 0 && length < sizeof directory) {
+    char path[275] = {};
+    if (_snprintf(path, sizeof path - 1, "%s//kernel32.dll", directory) > 0) module = host_platform::LoadLibraryA(path);
+  }
+  if (module == nullptr) module = host_platform::LoadLibraryA("kernel32.dll");
+  return module;
+}
+
+}  // namespace
+
+bool Is64BitOS() {
+  HMODULE kernel32 = LoadKernel32();
+  if (kernel32 == nullptr) return false;
+  // Looked up at run time: systems before XP SP2 lack it and count as 32-bit.
+  auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(host_platform::GetProcAddress(kernel32, "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  bool ok = isWow64Process != nullptr && isWow64Process(host_platform::GetCurrentProcess(), &wow64);
+  host_platform::FreeLibrary(kernel32);
+  return ok && wow64 != FALSE;
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cJSON.h"
+#include "fake_host_platform.h"
+#include "fault_injection.h"
+#include "host/core_device_section.h"
+#include "host/system_section.h"
+#include "host_test_support.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+using SystemSection = HostSectionTest;
+
+TEST_F(SystemSection, MembersInOrderFromTheRecord) {
+  ASSERT_EQ(GetOSSystemInfo(section), 0);
+  EXPECT_EQ(MemberKeys(section), (Keys{"os", "name", "dir"}));
+  EXPECT_EQ(MemberKeys(cJSON_GetObjectItem(section, "os")), (Keys{"osVersion", "osBit"}));
+  EXPECT_EQ(MemberKeys(cJSON_GetObjectItem(section, "name")), (Keys{"computerName", "userName"}));
+  EXPECT_EQ(MemberKeys(cJSON_GetObjectItem(section, "dir")), (Keys{"sysDir", "winDir"}));
+  EXPECT_EQ(StringAt(section, "os/osVersion"), "Windows 7 Service Pack 1");
+  EXPECT_EQ(NumberAt(section, "os/osBit"), 32);
+  EXPECT_EQ(StringAt(section, "name/computerName"), "TESTBOX");
+  EXPECT_EQ(StringAt(section, "name/userName"), "tester");
+  EXPECT_EQ(StringAt(section, "dir/sysDir"), "C:\\windows\\system32");
+  EXPECT_EQ(StringAt(section, "dir/winDir"), "C:\\windows");
+}
+
+TEST_F(SystemSection, OsBitFollowsTheWow64Test) {
+  struct Case {
+    const char* name;
+    BOOL wow64;
+    bool hasFunction;
+    const char* failing;
+    double bits;
+  } cases[] = {{"WOW64", TRUE, true, nullptr, 64},
+               {"32-bit Windows", FALSE, true, nullptr, 32},
+               {"no IsWow64Process", TRUE, false, nullptr, 32},
+               {"IsWow64Process fails", TRUE, true, "IsWow64Process", 32},
+               {"kernel32 cannot be loaded", TRUE, true, "LoadLibraryA", 32}};
+  for (const Case& c : cases) {
+    Restart();
+    FakeHost().wow64 = c.wow64;
+    FakeHost().hasIsWow64Process = c.hasFunction;
+    if (c.failing) fakes::FailOperation(c.failing);
+    ASSERT_EQ(GetOSSystemInfo(section), 0) << c.name;
+    EXPECT_EQ(NumberAt(section, "os/osBit"), c.bits) << c.name;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.name;
+  }
+}
+
+TEST_F(SystemSection, FailingNameAndDirectoryQueriesGiveEmptyStrings) {
+  for (const char* op : {"GetComputerNameA", "GetUserNameA", "GetSystemDirectoryA", "GetWindowsDirectoryA"})
+    fakes::FailOperation(op);
+  ASSERT_EQ(GetOSSystemInfo(section), 0);
+  for (const char* path : {"name/computerName", "name/userName", "dir/sysDir", "dir/winDir"})
+    EXPECT_EQ(StringAt(section, path), "") << path;
+}
+
+TEST_F(SystemSection, UnnamedVersionWithoutServicePackIsAnEmptyString) {
+  FakeHost().version.dwMinorVersion = 2;
+  FakeHost().version.szCSDVersion[0] = '\0';
+  ASSERT_EQ(GetOSSystemInfo(section), 0);
+  EXPECT_EQ(StringAt(section, "os/osVersion"), "");
+}
+
+TEST_F(SystemSection, FirstReaderFillsTheRecordForEveryLaterQuery) {
+  ASSERT_EQ(GetOSSystemInfo(section), 0);
+  FakeHost().computerName = "OTHER";
+  FakeHost().wow64 = TRUE;
+  cJSON* core = cJSON_CreateObject();
+  cJSON* again = cJSON_CreateObject();
+  EXPECT_EQ(GetCoreDeviceInfo(core), 0);
+  EXPECT_EQ(GetOSSystemInfo(again), 0);
+  EXPECT_EQ(StringAt(again, "name/computerName"), "TESTBOX");
+  EXPECT_EQ(NumberAt(again, "os/osBit"), 32);
+  EXPECT_EQ(fakes::CallCount("GetComputerNameA"), 1);
+  cJSON_Delete(core);
+  cJSON_Delete(again);
+}
+
+// cJSON's allocations, failing from the nth on, counted so that nothing
+// created is lost.
+int allocationsLeft = -1;
+int liveBlocks = 0;
+void* CountingMalloc(size_t size) {
+  if (allocationsLeft == 0) return nullptr;
+  if (allocationsLeft > 0) --allocationsLeft;
+  void* block = malloc(size);
+  if (block) ++liveBlocks;
+  return block;
+}
+void CountingFree(void* block) {
+  if (block) --liveBlocks;
+  free(block);
+}
+
+TEST(HostSectionsOutOfMemory, EveryAllocationFailureFailsCleanly) {
+  using Collector = int (*)(cJSON*);
+  for (Collector collect : {Collector(GetCoreDeviceInfo), Collector(GetOSSystemInfo)}) {
+    for (int n = 0;; ++n) {
+      ResetFakeHost();
+      FakeDrive c;
+      c.totalBytes = 1ull << 36;
+      FakeHost().drives = {c, c};
+      FakeHost().drives[1].letter = 'D';
+      cJSON_Hooks hooks = {CountingMalloc, CountingFree};
+      cJSON_InitHooks(&hooks);
+      liveBlocks = 0;
+      allocationsLeft = -1;
+      cJSON* s = cJSON_CreateObject();
+      allocationsLeft = n;
+      int status = collect(s);
+      bool ranOut = allocationsLeft == 0;
+      allocationsLeft = -1;
+      cJSON_Delete(s);
+      cJSON_InitHooks(nullptr);
+      EXPECT_TRUE(status == 0 || status == -1) << n;
+      EXPECT_EQ(liveBlocks, 0) << "allocation " << n;
+      EXPECT_EQ(fakes::OutstandingSummary(), "") << n;
+      if (!ranOut) {
+        EXPECT_EQ(status, 0);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
