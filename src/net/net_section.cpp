@@ -1,4 +1,41 @@
 #include "net/net_section.h"
 
-// Not collected yet.
-int GetNetInfo(cJSON*) { return -1; }
+#include "cJSON.h"
+#include "net/adapter_entry.h"
+#include "net/net_platform.h"
+
+namespace {
+
+constexpr int kNetFailed = -1;
+
+// Steps after the block is allocated; the caller frees it on every path.
+int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size) {
+  // The first query's size is the only one asked for: no retry when adapters
+  // appeared in between and the block has become too small.
+  if (net_platform::GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr, block,
+                                         &size) != NO_ERROR)
+    return kNetFailed;
+  cJSON* list = cJSON_AddArrayToObject(networkCard, "list");
+  if (list == nullptr) return kNetFailed;
+  int count = 0;
+  for (const IP_ADAPTER_ADDRESSES* adapter = block; adapter != nullptr; adapter = adapter->Next) {
+    if (AddAdapterEntry(list, adapter, count + 1) == -1) return kNetFailed;
+    ++count;
+  }
+  cJSON_AddNumberToObject(networkCard, "count", count);
+  return 0;
+}
+
+}  // namespace
+
+int GetNetInfo(cJSON* networkCard) {
+  if (networkCard == nullptr) return kNetFailed;
+  ULONG size = 0;
+  // Only the size this leaves matters: it answers "buffer overflow" by design.
+  net_platform::GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size);
+  auto* block = static_cast<IP_ADAPTER_ADDRESSES*>(net_platform::malloc(size));
+  if (block == nullptr) return kNetFailed;
+  int status = FillNetworkCard(networkCard, block, size);
+  net_platform::free(block);
+  return status;
+}

@@ -67,7 +67,8 @@ char* NewAnsiCopy(const wchar_t* text) {
 void AddAnsiStringFromWide(cJSON* object, const char* key, const wchar_t* text) {
   char* ansi = NewAnsiCopy(text);
   if (ansi == nullptr) return;
-  cJSON_AddItemToObject(object, key, cJSON_CreateString(ansi));
+  // Unlike cJSON_AddItemToObject, this frees the item when the key cannot be copied.
+  cJSON_AddStringToObject(object, key, ansi);
   free(ansi);
 }
 
