@@ -1,4 +1,87 @@
 #include "process/process_section.h"
 
-// Not collected yet.
-int GetProcessInfo(cJSON*) { return -1; }
+#include "cJSON.h"
+#include "process/cpu_sampler.h"
+#include "process/process_access.h"
+#include "process/process_platform.h"
+#include "process/process_snapshot.h"
+#include "query/diagnostic_log.h"
+#include "query/text_helpers.h"
+
+static_assert(sizeof(PROCESS_MEMORY_COUNTERS) == 40, "PROCESS_MEMORY_COUNTERS");
+static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX");
+
+namespace {
+
+// Both counters must be readable for the memory figures to count; otherwise
+// the record keeps 0 in both.
+void ReadMemoryCounters(ProcessEntry* record) {
+  HANDLE process = OpenProcessForQuery(record->processId);
+  if (process == nullptr) return;
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  IO_COUNTERS io = {};
+  if (process_platform::GetProcessMemoryInfo(process, &memory, sizeof memory) &&
+      process_platform::GetProcessIoCounters(process, &io)) {
+    record->workingSet = memory.WorkingSetSize;
+    record->pagefileUsage = memory.PagefileUsage;
+  }
+  process_platform::CloseHandle(process);
+}
+
+void AddByteSize(cJSON* object, const char* key, uint64_t bytes) {
+  char text[kByteSizeTextSize];
+  cJSON_AddStringToObject(object, key, FormatByteSize(text, static_cast<double>(bytes)));
+}
+
+// False when the entry's object cannot be allocated.
+bool AddProcess(cJSON* info, ProcessEntry* record) {
+  cJSON* entry = cJSON_CreateObject();
+  if (entry == nullptr) return false;
+  cJSON_AddItemToArray(info, entry);
+  ReadMemoryCounters(record);
+  cJSON_AddStringToObject(entry, "name", record->exeName);
+  cJSON_AddNumberToObject(entry, "cpu_usage", record->cpuUsage);
+  AddByteSize(entry, "mem", record->workingSet);
+  AddByteSize(entry, "vmem", record->pagefileUsage);
+  return true;
+}
+
+// A container that cannot be allocated ends the section as failed: its
+// members would have nowhere to go.
+int ReportProcesses(cJSON* section, ProcessList* list, int32_t total) {
+  cJSON* processes = cJSON_AddObjectToObject(section, "process");
+  if (processes == nullptr) return -1;
+  cJSON_AddNumberToObject(processes, "count", static_cast<double>(list->count));
+  cJSON* info = cJSON_AddArrayToObject(processes, "info");
+  if (info == nullptr) return -1;
+  for (size_t i = 0; i < list->count; ++i)
+    if (!AddProcess(info, &list->entries[i])) return -1;
+  cJSON_AddNumberToObject(section, "totalCpuUsage", total);
+  return AddPhysicalMemoryUsage(section);
+}
+
+}  // namespace
+
+int AddPhysicalMemoryUsage(cJSON* section) {
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  double load = process_platform::GlobalMemoryStatusEx(&status) ? status.dwMemoryLoad : 0;
+  cJSON_AddNumberToObject(section, "phyMemUsage", load);
+  return 0;
+}
+
+int GetProcessInfo(cJSON* section) {
+  ProcessList list = {};
+  getProcessList(&list);
+  if (list.count == 0) {
+    LogLine("[ERROR] GetProcessInfo: getProcessList fail!\n");
+    FreeProcessList(&list);
+    return -1;
+  }
+  int32_t total = 0;
+  if (getProcessList2(&total, &list) == 0) LogLine("[WARNING] GetProcessInfo: getProcessList2 fail!\n");
+  int status = ReportProcesses(section, &list, total);
+  FreeProcessList(&list);
+  return status;
+}

@@ -1,0 +1,16 @@
+// Per-process and total CPU usage over one interval of about a second, and
+// the processor clock rate measured during its pause.
+#pragma once
+
+#include <cstdint>
+
+#include "process/process_entry.h"
+
+// The pause between the two passes, which the clock rate is measured across.
+constexpr unsigned kSamplingPauseMs = 1000;
+
+// Samples every record of `list` twice, around the pause, and sets its
+// cpuUsage; writes the machine's usage to `total` (-1 when the system times
+// cannot be read in the second pass) and stores MeasuredClockGHz. Returns 1
+// when both passes ran, else 0 with every cpuUsage 0 and `total` untouched.
+int getProcessList2(int32_t* total, ProcessList* list);

@@ -1,0 +1,21 @@
+#include "process/system_times.h"
+
+#include "process/cpu_arithmetic.h"
+#include "process/process_platform.h"
+
+int SampleSystemTimes(SystemTimesSample* sample) {
+  FILETIME idle, kernel, user;
+  if (!process_platform::GetSystemTimes(&idle, &kernel, &user)) return 0;
+  sample->idle = FileTimeToDouble(idle);
+  sample->kernel = FileTimeToDouble(kernel);
+  sample->user = FileTimeToDouble(user);
+  return 1;
+}
+
+int32_t TotalCpuUsage(SystemTimesSample* sample) {
+  SystemTimesSample now;
+  if (!SampleSystemTimes(&now)) return -1;
+  int32_t usage = TotalCpuUsagePercent(now.idle - sample->idle, now.kernel - sample->kernel, now.user - sample->user);
+  *sample = now;
+  return usage;
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "process/cpu_arithmetic.h"
+
+namespace {
+
+TEST(CpuArithmetic, IntervalUsageRoundsInSigned64BitAndKeepsTheLow32Bits) {
+  struct Case {
+    uint64_t now, prev;
+    int64_t interval;
+    int32_t usage;
+  };
+  const std::vector<Case> cases = {
+      {2500000 + 7, 7, 10000000, 25},        // one of four processors fully, one second
+      {4, 0 + 0, 1000, 0},                   // 400 + 500 stays below 1000
+      {1005, 1000, 1000, 1},                 // 500 + 500 rounds up
+      {1014, 1000, 1000, 1},
+      {1015, 1000, 1000, 2},
+      {100, 600, 1000, -49},                 // time going back truncates toward zero
+      {10000000001ull, 1, 1, -727379968},    // 10^12 in 64 bits, then its low 32 bits
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IntervalCpuUsage(c.now, c.prev, c.interval), c.usage) << c.now << " " << c.prev << " " << c.interval;
+}
+
+TEST(CpuArithmetic, TableUsageIsTheTruncatedShareAndZeroWithoutAnyTime) {
+  struct Case {
+    uint64_t thisDelta, allDelta;
+    int32_t usage;
+  };
+  const std::vector<Case> cases = {
+      {50, 200, 25},
+      {1, 3, 33},
+      {0, 0, 0},
+      {5, 0, 0},
+      {static_cast<uint64_t>(-30), 200, -15},  // this process's sum fell: signed
+  };
+  for (const Case& c : cases) EXPECT_EQ(TableCpuUsage(c.thisDelta, c.allDelta), c.usage) << c.thisDelta;
+}
+
+TEST(CpuArithmetic, TotalUsageTruncatesAndIsDefinedWhenNoTimePassed) {
+  struct Case {
+    double idle, kernel, user;
+    int32_t usage;
+  };
+  const std::vector<Case> cases = {
+      {250, 500, 500, 75},        // kernel time includes idle time
+      {1, 3, 0, 66},
+      {1005, 1000, 0, 0},         // -0.5 truncates to 0
+      {1010, 1000, 0, -1},
+      {0, 0, 0, 0},               // kernel and user did not advance
+      {10, 0, 0, 0},
+      {1e12, 1, 0, INT32_MIN},    // saturates instead of an undefined conversion
+      {-1e12, 1, 0, INT32_MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TotalCpuUsagePercent(c.idle, c.kernel, c.user), c.usage) << c.idle;
+}
+
+TEST(CpuArithmetic, ClockIsWholeGigahertzPlusTruncatedHundredthsPlusOneHundredth) {
+  struct Case {
+    uint64_t cycles;
+    float ghz;
+  };
+  const std::vector<Case> cases = {
+      {1000000000ull, 1.01f}, {2593000000ull, 2.60f}, {3000000000ull, 3.01f},
+      {0, 0.01f},             {999999999ull, 1.00f},  {2599999999ull, 2.60f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(ClockGHzFromCycles(c.cycles), c.ghz) << c.cycles;
+}
+
+TEST(CpuArithmetic, FileTimesAreUnsignedCounts) {
+  EXPECT_EQ(FileTimeCount({5, 1}), 4294967301ull);
+  EXPECT_DOUBLE_EQ(FileTimeToDouble({5, 1}), 4294967301.0);
+  EXPECT_DOUBLE_EQ(FileTimeToDouble({0xFFFFFFFF, 0xFFFFFFFF}), 18446744073709551615.0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include <vector>
+
+#include "process/cpu_sampler.h"
+#include "process/measured_clock.h"
+#include "process/process_snapshot.h"
+#include "process/process_table_fallback.h"
+#include "process/system_times.h"
+#include "process_test_fixture.h"
+
+namespace {
+
+const int32_t kUntouched = 77;
+
+// A machine of four processors whose wall clock advances only in the pause,
+// by exactly one second: W is 10,000,000.
+class CpuSampler : public ProcessTest {
+ protected:
+  void TearDown() override {
+    FreeProcessList(&list);
+    ProcessTest::TearDown();
+  }
+  FakeProcess& Add(DWORD processId, std::vector<FakeTimes> times) {
+    FakeProcesses().processes.push_back(MakeProcess(processId, "p.exe"));
+    FakeProcesses().processes.back().times = times;
+    return FakeProcesses().processes.back();
+  }
+  FakeProcess& AddUnopenable(DWORD processId) {
+    FakeProcess& process = Add(processId, {});
+    process.allowsAllAccess = process.allowsQuery = false;
+    return process;
+  }
+  int Sample() {
+    EXPECT_GT(getProcessList(&list), 0);
+    return getProcessList2(&total, &list);
+  }
+  ProcessList list = {};
+  int32_t total = kUntouched;
+};
+
+TEST_F(CpuSampler, ProcessUsingOneOfFourProcessorsGets25AndTheMachineItsTotal) {
+  Add(8, {{40000000, 40000000}, {46000000, 44000000}});  // +10,000,000 of kernel and user in the second
+  Add(12, {{500, 700}, {500, 700}});
+  FakeProcesses().systemTimes = {{1000, 2000, 1000}, {1250, 2500, 1500}};
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(Usages(list), (std::vector<int>{25, 0}));
+  EXPECT_EQ(total, 75);
+  EXPECT_EQ(list.entries[0].cpuTimeNow, 90000000u / 4);
+  EXPECT_EQ(list.entries[0].cpuTimePrev, 90000000u / 4);
+  EXPECT_EQ(FakeProcesses().sleeps, std::vector<DWORD>{1000});
+  EXPECT_FLOAT_EQ(MeasuredClockGHz, 2.60f);
+}
+
+TEST_F(CpuSampler, ClockFiguresFromTheCountedCycles) {
+  Add(8, {{1, 1}});
+  struct Case {
+    uint64_t cycles;
+    float ghz;
+  };
+  for (const Case& c : {Case{1000000000ull, 1.01f}, Case{2593000000ull, 2.60f}, Case{3000000000ull, 3.01f}}) {
+    FakeProcesses().cyclesPerSleep = c.cycles;
+    FreeProcessList(&list);
+    EXPECT_EQ(Sample(), 1);
+    EXPECT_FLOAT_EQ(MeasuredClockGHz, c.ghz) << c.cycles;
+  }
+}
+
+TEST_F(CpuSampler, FirstSampleBelowOneUnitPerProcessorCountsAsNone) {
+  Add(8, {{3, 0}, {10000003, 0}});  // T = 3 / 4 = 0 in the first pass
+  Add(12, {{4, 0}, {10000004, 0}});  // T = 1: a sample
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(Usages(list), (std::vector<int>{0, 25}));
+}
+
+TEST_F(CpuSampler, WallClockStandingStillEndsBeforeTheSecondPassWithEveryUsageZero) {
+  FakeProcesses().sleepAdvancesWallClock = false;
+  Add(8, {{4000000, 0}, {8000000, 0}});
+  AddUnopenable(12);
+  FakeProcesses().tables = {{{12, 300, 200}, {8, 0, 500}}};  // a since-boot share of 50 in the first pass
+  EXPECT_EQ(Sample(), 0);
+  EXPECT_EQ(Usages(list), (std::vector<int>{0, 0}));
+  EXPECT_EQ(total, kUntouched);
+  EXPECT_EQ(FakeProcesses().processes[0].timesCalls, 1);
+}
+
+TEST_F(CpuSampler, FirstWallClockReadingOfZeroLeavesNoInterval) {
+  FakeProcesses().wallClock = 0;
+  Add(8, {{4000000, 0}, {8000000, 0}});
+  EXPECT_EQ(Sample(), 0);
+  EXPECT_EQ(Usages(list), std::vector<int>{0});
+}
+
+TEST_F(CpuSampler, SystemTimesFailingInTheFirstPassStopsBeforeTheClock) {
+  AddUnopenable(12);
+  FakeProcesses().tables = {{{12, 300, 200}, {8, 0, 500}}};
+  MeasuredClockGHz = 1.5f;
+  fakes::FailOperation("GetSystemTimes", 1);
+  EXPECT_EQ(Sample(), 0);
+  EXPECT_EQ(Usages(list), std::vector<int>{0});
+  EXPECT_EQ(total, kUntouched);
+  EXPECT_FLOAT_EQ(MeasuredClockGHz, 1.5f);
+  EXPECT_TRUE(FakeProcesses().sleeps.empty());
+}
+
+TEST_F(CpuSampler, SystemTimesFailingInTheSecondPassGivesTotalMinusOneAndResultOne) {
+  Add(8, {{40000000, 0}, {50000000, 0}});
+  fakes::FailOperation("GetSystemTimes", 2);
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(total, -1);
+  EXPECT_EQ(Usages(list), std::vector<int>{25});
+}
+
+TEST_F(CpuSampler, MachineTimesThatDidNotAdvanceGiveATotalOfZero) {
+  Add(8, {{1, 1}});
+  FakeProcesses().systemTimes = {{1000, 2000, 1000}};
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(total, 0);
+}
+
+TEST_F(CpuSampler, EmptyListMeasuresNothing) {
+  MeasuredClockGHz = 1.5f;
+  EXPECT_EQ(getProcessList2(&total, &list), 0);
+  EXPECT_EQ(total, kUntouched);
+  EXPECT_FLOAT_EQ(MeasuredClockGHz, 1.5f);
+  EXPECT_TRUE(fakes::OperationsCalled().empty());
+}
+
+TEST_F(CpuSampler, ProcessTimesFailingLeavesTheRecordUnchanged) {
+  Add(8, {});                                  // fails in both passes
+  Add(12, {{40000000, 0}, {50000000, 0}});     // its second answer fails below
+  Add(16, {{40000000, 0}, {50000000, 0}});
+  fakes::FailOperation("GetProcessTimes", 5);  // the second pass's call of process 12
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(Usages(list), (std::vector<int>{0, 0, 25}));
+  EXPECT_EQ(list.entries[0].cpuTimeNow + list.entries[0].cpuTimePrev, 0u);
+  EXPECT_EQ(list.entries[1].cpuTimeNow, 10000000u);
+}
+
+TEST_F(CpuSampler, UnopenableProcessIsSampledThroughTheProcessTable) {
+  Add(8, {{1, 1}});
+  AddUnopenable(12);
+  FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}, {8, 40, 10}},      // all 1000
+                            {{0, 1000, 0}, {12, 60, 40}, {8, 40, 60}}};    // all 1200, process 12 +50
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(Usages(list), (std::vector<int>{0, 25}));
+  EXPECT_EQ(FakeProcesses().tableLengths, (std::vector<ULONG>{0x20000, 0x20000}));
+}
+
+TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
+  struct Case {
+    const char* what;
+    void (*arrange)();
+  };
+  const std::vector<Case> cases = {
+      {"table too large for 128 KiB", [] { FakeProcesses().tableEntryBytes = 0x10000; }},
+      {"no NtQuerySystemInformation", [] { FakeProcesses().ntQueryMissing = true; }},
+      {"NtQuerySystemInformation fails", [] { fakes::FailOperation("NtQuerySystemInformation"); }},
+      // Blocks 1 and 2 are the list and the sampler's; 3 and 4 the two tables.
+      {"no buffer", [] { fakes::FailOperation("HeapAlloc", 3); fakes::FailOperation("HeapAlloc", 4); }},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    Add(8, {{40000000, 0}, {50000000, 0}});
+    AddUnopenable(12);
+    FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}, {8, 40, 10}}, {{0, 1000, 0}, {12, 60, 40}, {8, 40, 60}}};
+    c.arrange();
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(Usages(list), (std::vector<int>{25, 0})) << c.what;
+    EXPECT_EQ(fakes::OutstandingSummary(), "block=1") << c.what;  // the list alone
+  }
+}
+
+// A process reached one way in the first pass and the other way in the
+// second, or gone from the table, has no interval measurement: 0.
+TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
+  struct Case {
+    const char* what;
+    std::vector<int> failingOpens;  // OpenProcess calls that fail (two per unopenable pass)
+    std::vector<std::vector<FakeTableRow>> tables;
+  };
+  const std::vector<Case> cases = {
+      // Own times T = 1,000,000 first; the mixed fields would give 3.
+      {"opened, then only in the table", {2, 3}, {{{0, 100000000, 0}, {8, 5000000, 0}}}},
+      // The table first (a share of 5 since boot); the mixed fields would give -39.
+      {"in the table, then opened", {1, 2}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
+      // The fields would give -2500.
+      {"in the table, then gone from it",
+       {1, 2, 3, 4},
+       {{{0, 95000000, 0}, {8, 5000000, 0}}, {{0, 100200000, 0}}}},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    Add(8, {{4000000, 0}, {40000000, 0}});
+    for (int call : c.failingOpens) fakes::FailOperation("OpenProcess", call);
+    FakeProcesses().tables = c.tables;
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(Usages(list), std::vector<int>{0}) << c.what;
+  }
+}
+
+class ProcessTableFallback : public ProcessTest {};
+
+TEST_F(ProcessTableFallback, FirstSampleIsTheShareSinceBootAndTheLastEntryCounts) {
+  FakeProcesses().tables = {{{0, 800, 0}, {9, 100, 50}, {12, 30, 20}}};
+  uint64_t thisProcess = 0, allProcesses = 0;
+  int32_t usage = kUntouched;
+  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), 0);
+  EXPECT_EQ(usage, 5);
+  EXPECT_EQ(thisProcess, 50u);
+  EXPECT_EQ(allProcesses, 1000u);
+}
+
+TEST_F(ProcessTableFallback, TableThatCannotBeReadWritesNothing) {
+  FakeProcesses().tables = {{{12, 30, 20}}};
+  for (const char* failing : {"NtQuerySystemInformation", "HeapAlloc"}) {
+    fakes::ResetFaults();
+    fakes::FailOperation(failing);
+    uint64_t thisProcess = 3, allProcesses = 4;
+    int32_t usage = kUntouched;
+    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), -1) << failing;
+    EXPECT_EQ(thisProcess + allProcesses, 7u) << failing;
+    EXPECT_EQ(usage, kUntouched) << failing;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << failing;
+  }
+}
+
+class SystemTimes : public ProcessTest {};
+
+TEST_F(SystemTimes, SamplesAreUnsignedCountsAndTheTotalReplacesThem) {
+  FakeProcesses().systemTimes = {{0x100000005ull, 0xFFFFFFFF00000000ull, 7}, {1010, 1040, 0}};
+  SystemTimesSample sample = {};
+  EXPECT_NE(SampleSystemTimes(&sample), 0);
+  EXPECT_EQ(sample.idle, 4294967301.0);
+  EXPECT_EQ(sample.kernel, 18446744069414584320.0);
+  EXPECT_EQ(sample.user, 7.0);
+  sample = {1000, 1000, 0};
+  EXPECT_EQ(TotalCpuUsage(&sample), 75);
+  EXPECT_EQ(sample.idle, 1010.0);
+  EXPECT_EQ(sample.kernel, 1040.0);
+}
+
+TEST_F(SystemTimes, FailureLeavesTheSampleAlone) {
+  fakes::FailOperation("GetSystemTimes");
+  SystemTimesSample sample = {1, 2, 3};
+  EXPECT_EQ(SampleSystemTimes(&sample), 0);
+  EXPECT_EQ(TotalCpuUsage(&sample), -1);
+  EXPECT_EQ(sample.idle + sample.kernel + sample.user, 6.0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The fake of the process seam: a machine of processes, clocks and a system
+// process table that the test lays out. Every operation asks
+// fakes::ShouldFail with its platform name first; snapshot, token and
+// process handles count as "handle", heap blocks as "block".
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct FakeTimes {
+  uint64_t kernel;
+  uint64_t user;
+};
+
+struct FakeProcess {
+  DWORD processId = 0;
+  std::string exeName;
+  DWORD parentProcessId = 1;
+  DWORD threadCount = 1;
+  LONG basePriority = 8;
+  bool allowsAllAccess = true;   // OpenProcess with 0x1F0FFF succeeds
+  bool allowsQuery = true;       // OpenProcess with PROCESS_QUERY_INFORMATION succeeds
+  // GetProcessTimes answers, one per call, the last repeating; none: it fails.
+  std::vector<FakeTimes> times = {{0, 0}};
+  uint64_t workingSet = 0;
+  uint64_t pagefileUsage = 0;
+  int timesCalls = 0;
+};
+
+struct FakeTableRow {
+  DWORD processId;
+  uint64_t userTime;
+  uint64_t kernelTime;
+};
+
+struct FakeSystemTimes {
+  uint64_t idle;
+  uint64_t kernel;
+  uint64_t user;
+};
+
+struct FakeAdjustCall {
+  bool tokenOpen;
+  BOOL disableAll;
+  DWORD privilegeCount;
+  DWORD attributes;
+  LUID luid;
+  DWORD length;
+  bool asksPreviousState;
+};
+
+struct FakeOpenCall {
+  DWORD access;
+  BOOL inherit;
+  DWORD processId;
+};
+
+struct FakeProcessPlatform {
+  std::vector<FakeProcess> processes;  // in snapshot order
+  DWORD processors = 4;
+  uint64_t wallClock = 133000000000000000ull;   // GetSystemTimeAsFileTime
+  bool sleepAdvancesWallClock = true;           // by the milliseconds slept
+  uint64_t timeStampCounter = 1000;
+  uint64_t cyclesPerSleep = 2593000000ull;      // the counter advances by this in Sleep
+  // GetSystemTimes answers, one per call, the last repeating.
+  std::vector<FakeSystemTimes> systemTimes = {{1000, 2000, 1000}};
+  // NtQuerySystemInformation tables, one per call, the last repeating;
+  // entries are `tableEntryBytes` apart and must fit into the buffer; an
+  // empty table cannot be read.
+  std::vector<std::vector<FakeTableRow>> tables = {{}};
+  ULONG tableEntryBytes = 0;  // 0: sizeof(SYSTEM_PROCESS_INFORMATION)
+  bool ntQueryMissing = false;
+  std::set<unsigned char> leadBytes;  // double-byte lead bytes of the code page
+  DWORD memoryLoad = 37;
+
+  // What the code asked for.
+  std::vector<DWORD> snapshotFlags;
+  std::vector<DWORD> sleeps;
+  std::vector<FakeOpenCall> opens;
+  std::vector<DWORD> tokenAccess;
+  std::vector<std::string> privilegeNames;
+  std::vector<FakeAdjustCall> adjusts;
+  std::vector<ULONG> tableLengths;
+  std::vector<DWORD> memoryCounterSizes;
+  std::vector<DWORD> memoryStatusLengths;
+  int unknownCloses = 0;  // CloseHandle of a handle the fake never gave out
+  int ntQueryCalls = 0;
+  int systemTimesCalls = 0;
+};
+
+FakeProcessPlatform& FakeProcesses();
+void ResetFakeProcesses();
+
+// A process of the fake machine, opened with either mask.
+FakeProcess MakeProcess(DWORD processId, const std::string& exeName);
