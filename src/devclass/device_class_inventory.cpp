@@ -1,4 +1,57 @@
 #include "devclass/device_class_inventory.h"
 
-// Not collected yet.
-int GetAllDeviceInfo(cJSON*, clock_t) { return -2; }
+#include <windows.h>
+
+#include <cstring>
+
+#include "cJSON.h"
+#include "devclass/class_device_name.h"
+#include "devclass/class_entry.h"
+#include "devclass/device_class_info.h"
+#include "query/query_platform.h"
+
+namespace {
+
+constexpr int kTimedOut = -2;
+
+bool TimeLimitPassed(clock_t queryStart) { return query_platform::Clock() - queryStart > QUERY_TIME_LIMIT_MS; }
+
+// Adds the class's entry when its first present device has a name, then the
+// names of the devices after it. Returns kTimedOut when the limit passes
+// between two device lookups, else 0.
+int ListClass(cJSON* devices, const char* className, const char* description, const GUID& classGuid,
+              char (&deviceName)[kDeviceNameBufferSize], clock_t queryStart) {
+  memset(deviceName, 0, sizeof deviceName);
+  GetClassDeviceName(className, 0, deviceName);
+  if (deviceName[0] == '\0') return 0;
+  cJSON* list = AddClassEntry(devices, className, description, &classGuid);
+  if (list == nullptr) return 0;
+  cJSON_AddItemToArray(list, cJSON_CreateString(deviceName));
+
+  // Every result but 0 leaves the buffer empty; -2 and -4 skip one device.
+  for (DWORD index = 1;; ++index) {
+    if (TimeLimitPassed(queryStart)) return kTimedOut;
+    int result = GetClassDeviceName(className, index, deviceName);
+    if (deviceName[0] != '\0') cJSON_AddItemToArray(list, cJSON_CreateString(deviceName));
+    if (result == -1) return 0;
+  }
+}
+
+}  // namespace
+
+int GetAllDeviceInfo(cJSON* devices, clock_t queryStart) {
+  char className[kClassNameBufferSize];
+  char description[kClassDescriptionBufferSize];
+  char deviceName[kDeviceNameBufferSize];
+  GUID classGuid;
+  for (ULONG classIndex = 0;; ++classIndex) {
+    bool usable = false;
+    int result = GetDeviceClassInfo(classIndex, className, &classGuid, description, &usable);
+    if (result == -1) return 0;
+    if (result == 0 && usable &&
+        ListClass(devices, className, description, classGuid, deviceName, queryStart) == kTimedOut) {
+      return kTimedOut;
+    }
+    if (TimeLimitPassed(queryStart)) return kTimedOut;
+  }
+}

@@ -14,10 +14,17 @@
 
 namespace {
 
-// What the fake has handed out and not yet been given back. A device list
-// remembers the class it lists; a key, the class it belongs to.
+// A device list holds its own copy of the class's present devices, made when
+// it is built, as the platform's does.
+struct DeviceList {
+  GUID classGuid;
+  std::vector<FakeDevice> devices;
+};
+
+// What the fake has handed out and not yet been given back. A key remembers
+// the class it belongs to.
 struct Outstanding {
-  std::map<HDEVINFO, size_t> deviceLists;
+  std::map<HDEVINFO, DeviceList> deviceLists;
   std::map<HKEY, size_t> keys;
   std::map<void*, size_t> blocks;
   uintptr_t nextHandle = 0x1000;
@@ -47,13 +54,13 @@ bool CopyText(const std::string& text, char* out, size_t size) {
   return true;
 }
 
-const FakeDeviceClass* ListedClass(HDEVINFO list) {
+const DeviceList* ListOf(HDEVINFO list) {
   auto it = Handed().deviceLists.find(list);
   if (it == Handed().deviceLists.end()) {
     ADD_FAILURE() << "a device list the fake never handed out, or one already destroyed";
     return nullptr;
   }
-  return &FakeDevclass().classes[it->second];
+  return &it->second;
 }
 
 }  // namespace
@@ -148,7 +155,7 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, PCSTR enumerator, HWND pare
     return INVALID_HANDLE_VALUE;
   }
   HDEVINFO list = reinterpret_cast<HDEVINFO>(Handed().nextHandle += 4);
-  Handed().deviceLists[list] = index;
+  Handed().deviceLists[list] = DeviceList{entry->guid, entry->devices};
   fakes::Acquired("devinfo");
   return list;
 }
@@ -158,7 +165,7 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO deviceList, DWORD memberIndex, PSP_DEVINFO_D
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  const FakeDeviceClass* entry = ListedClass(deviceList);
+  const DeviceList* entry = ListOf(deviceList);
   if (entry == nullptr) return FALSE;
   if (deviceInfoData == nullptr || deviceInfoData->cbSize != sizeof(SP_DEVINFO_DATA)) {
     ADD_FAILURE() << "SP_DEVINFO_DATA without its size";
@@ -169,7 +176,7 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO deviceList, DWORD memberIndex, PSP_DEVINFO_D
     SetLastError(ERROR_NO_MORE_ITEMS);
     return FALSE;
   }
-  deviceInfoData->ClassGuid = entry->guid;
+  deviceInfoData->ClassGuid = entry->classGuid;
   deviceInfoData->DevInst = memberIndex + 1;
   deviceInfoData->Reserved = 0;
   return TRUE;
@@ -182,7 +189,7 @@ BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO deviceList, PSP_DEVINFO_DATA dev
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
-  const FakeDeviceClass* entry = ListedClass(deviceList);
+  const DeviceList* entry = ListOf(deviceList);
   if (entry == nullptr || deviceInfoData == nullptr || deviceInfoData->DevInst == 0 ||
       deviceInfoData->DevInst > entry->devices.size()) {
     ADD_FAILURE() << "a property asked of a device the list never gave";
@@ -206,7 +213,7 @@ BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO deviceList, PSP_DEVINFO_DATA dev
 }
 
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO deviceList) {
-  bool known = ListedClass(deviceList) != nullptr;
+  bool known = ListOf(deviceList) != nullptr;
   if (fakes::ShouldFail("SetupDiDestroyDeviceInfoList") || !known) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
