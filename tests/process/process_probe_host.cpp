@@ -1,0 +1,129 @@
+// process-probe-host: loads the Vantrel.dll named on its command line and
+// calls detect_query once, optionally with one processor kept busy by a
+// second thread or with a large allocation touched beforehand, so that the
+// real-path tests can check what the report says about this very process.
+//
+//   process_probe_host.exe DLL [--busy] [--touch-mb N]
+//
+// Standard output, UTF-8: one line of this host's own facts as JSON
+// ({"pid", "processors", "callMs", "ownUsage", "walk": [[pid, name], ...]}),
+// measured without the DLL, then the report. Exit status 0, or 2 when the
+// DLL or its entry point cannot be found.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vantrel.h"
+
+namespace {
+
+volatile LONG keepBusy = 1;
+
+DWORD WINAPI Spin(void*) {
+  volatile unsigned long counter = 0;
+  while (keepBusy) ++counter;
+  return 0;
+}
+
+uint64_t Count(const FILETIME& time) { return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+uint64_t OwnCpuTime() {
+  FILETIME creation, exit, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
+  return Count(kernel) + Count(user);
+}
+
+uint64_t WallClock() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return Count(now);
+}
+
+std::string ToUtf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return "";
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+  out.resize(n - 1);
+  return out;
+}
+
+// The processes in Toolhelp order, as a JSON array of [pid, name].
+std::string ProcessWalk() {
+  std::string walk = "[";
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return "[]";
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (walk.size() > 1) walk += ", ";
+    walk += "[" + std::to_string(entry.th32ProcessID) + ", \"" + ToUtf8(entry.szExeFile) + "\"]";
+  }
+  CloseHandle(snapshot);
+  return walk + "]";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: process_probe_host.exe DLL [--busy] [--touch-mb N]\n");
+    return 1;
+  }
+  bool busy = false;
+  size_t touchBytes = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--busy") == 0) busy = true;
+    if (strcmp(argv[i], "--touch-mb") == 0 && i + 1 < argc) touchBytes = static_cast<size_t>(atoi(argv[++i])) << 20;
+  }
+  HMODULE dll = LoadLibraryA(argv[1]);
+  auto detect = dll ? reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(dll, "detect_query")))
+                    : nullptr;
+  if (detect == nullptr) {
+    fprintf(stderr, "process_probe_host: cannot use %s\n", argv[1]);
+    return 2;
+  }
+  char* touched = nullptr;
+  if (touchBytes != 0) {
+    touched = static_cast<char*>(VirtualAlloc(nullptr, touchBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (touched != nullptr) memset(touched, 0x5A, touchBytes);
+  }
+  HANDLE spinner = busy ? CreateThread(nullptr, 0, Spin, nullptr, 0, nullptr) : nullptr;
+  if (spinner != nullptr) Sleep(100);  // let it reach its processor before the first sample
+
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  uint64_t cpuBefore = OwnCpuTime(), wallBefore = WallClock();
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  std::string report = ToUtf8(detect());
+  QueryPerformanceCounter(&end);
+  uint64_t cpuAfter = OwnCpuTime(), wallAfter = WallClock();
+
+  keepBusy = 0;
+  if (spinner != nullptr) {
+    WaitForSingleObject(spinner, INFINITE);
+    CloseHandle(spinner);
+  }
+  double callMs = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  double ownUsage = wallAfter > wallBefore ? 100.0 * static_cast<double>(cpuAfter - cpuBefore) /
+                                                 system.dwNumberOfProcessors / static_cast<double>(wallAfter - wallBefore)
+                                           : 0.0;
+  _setmode(_fileno(stdout), _O_BINARY);
+  printf("{\"pid\": %lu, \"processors\": %lu, \"callMs\": %.1f, \"ownUsage\": %.2f, \"walk\": %s}\n",
+         GetCurrentProcessId(), system.dwNumberOfProcessors, callMs, ownUsage, ProcessWalk().c_str());
+  fwrite(report.data(), 1, report.size(), stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
+  if (touched != nullptr) VirtualFree(touched, 0, MEM_RELEASE);
+  FreeLibrary(dll);
+  return 0;
+}
