@@ -49,16 +49,7 @@ class ProcessSection : public ProcessTest {
   }
   // The report and the log lines of a call that has only this section.
   std::string Report() { return ToAnsi(RunQuery(kProcessOnly)); }
-  std::vector<std::string> LogLines() {
-    std::string bytes = ReadFileBytes(logPath);
-    std::vector<std::string> lines;
-    size_t start = 0, end;
-    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() { return LogFileLines(logPath); }
   FakeProcess& Add(DWORD processId, const std::string& name) {
     FakeProcesses().processes.push_back(MakeProcess(processId, name));
     return FakeProcesses().processes.back();

@@ -43,3 +43,14 @@ std::string ReadFileBytes(const std::string& path) {
   fclose(f);
   return bytes;
 }
+
+std::vector<std::string> LogFileLines(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = bytes.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct cJSON;
 
@@ -18,3 +19,7 @@ cJSON* ParseReport(const wchar_t* report);
 
 // A whole file's bytes, "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+
+// The lines of a file written in text mode (each ending in CR LF), without
+// their ends; a last line without CR LF is left out.
+std::vector<std::string> LogFileLines(const std::string& path);
