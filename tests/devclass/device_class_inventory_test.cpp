@@ -163,32 +163,37 @@ INSTANTIATE_TEST_SUITE_P(Readings, TimeLimit,
                                   std::to_string(info.param.reading);
                          });
 
-TEST_F(Inventory, PassingTheLimitInTheMiddleOfAClassDropsTheSection) {
+struct PassingCase {
+  const char* what;
+  int devicesFetched;  // the clock is past the limit once this many were
+  const char* entries;
+  int classesAsked;
+};
+
+class LimitPassed : public Inventory, public ::testing::WithParamInterface<PassingCase> {};
+
+TEST_P(LimitPassed, DropsTheSection) {
   AddClass("A", {Friendly("a0"), Friendly("a1"), Friendly("a2")});
   AddClass("B", {Friendly("b0")});
-  // Past the limit once the second device has been fetched.
-  FakeQuery().clock = [] { return clock_t(fakes::CallCount("SetupDiEnumDeviceInfo") >= 2 ? 28001 : 0); };
-  EXPECT_EQ(Walk(), "A|A devices|#1|a0,a1");
+  int threshold = GetParam().devicesFetched;
+  FakeQuery().clock = [threshold] {
+    return clock_t(fakes::CallCount("SetupDiEnumDeviceInfo") >= threshold ? 28001 : 0);
+  };
+  EXPECT_EQ(Walk(), GetParam().entries);
   EXPECT_EQ(status, -2);
-  EXPECT_EQ(fakes::CallCount("CM_Enumerate_Classes"), 1);
+  EXPECT_EQ(fakes::CallCount("CM_Enumerate_Classes"), GetParam().classesAsked);
 
   fakes::ResetFaults();
   EXPECT_EQ(ToAnsi(RunQuery(kDevicesOnly)), "{\n}");
 }
 
-TEST_F(Inventory, PassingTheLimitWithTheLastClassDropsTheCompleteSection) {
-  AddClass("A", {Friendly("a0")});
-  AddClass("B", {Friendly("b0"), Friendly("b1")});
-  // Past the limit once B's lookup past its last device has been made.
-  FakeQuery().clock = [] { return clock_t(fakes::CallCount("SetupDiEnumDeviceInfo") >= 5 ? 28001 : 0); };
-  EXPECT_EQ(Walk(), "A|A devices|#1|a0; B|B devices|#2|b0,b1");
-  EXPECT_EQ(status, -2);
-  // The end of the class list is never asked for.
-  EXPECT_EQ(fakes::CallCount("CM_Enumerate_Classes"), 2);
-
-  fakes::ResetFaults();
-  EXPECT_EQ(ToAnsi(RunQuery(kDevicesOnly)), "{\n}");
-}
+// B's second fetch is the one past its last device: the class list is
+// complete, and its end is never asked for.
+INSTANTIATE_TEST_SUITE_P(Walks, LimitPassed,
+                         ::testing::Values(PassingCase{"InTheMiddleOfAClass", 2, "A|A devices|#1|a0,a1", 1},
+                                           PassingCase{"WithTheLastClass", 6, "A|A devices|#1|a0,a1,a2; B|B devices|#2|b0",
+                                                       2}),
+                         [](const ::testing::TestParamInfo<PassingCase>& info) { return info.param.what; });
 
 // --- failures at every platform call ----------------------------------------
 
