@@ -1,0 +1,154 @@
+"""The "coreDevice" and "system" sections on Wine's real Win32 API, compared
+with what Linux reports about the same machine."""
+import getpass
+import os
+import re
+import shutil
+import socket
+import tempfile
+import unittest
+
+import vantrel_wine
+
+UNITS = {"B": 1.0, "KB": 1024.0, "MB": 1024.0 ** 2, "GB": 1024.0 ** 3}
+
+# What Wine reports to a program per version setting (platform id 2 in every
+# case) and the name the naming table gives it:
+#   winxp  5.1 "Service Pack 3", suite mask 0x100: a non-zero mask on 5.1 is
+#          the Embedded edition;
+#   vista  6.0 "Service Pack 2", mask 0x100, workstation: "Home " only for a
+#          mask of exactly 0x200;
+#   win7   6.1 "Service Pack 1", product type 3 (a server, Wine's quirk of the
+#          per-program setting): the 2008 R2 name;
+#   win2008r2  6.1 "Service Pack 1" as a workstation: the Windows 7 name;
+#   win10  6.2 without a manifest and without a service pack: not named.
+OS_VERSION_TEXTS = {
+    "winxp": "Windows XP Embedded Service Pack 3",
+    "vista": "Windows Vista Service Pack 2",
+    "win7": "Windows Server 2008 R2 Service Pack 1",
+    "win2008r2": "Windows 7 Service Pack 1",
+    "win10": "",
+}
+
+
+def size_in_bytes(text):
+    """Parses a byte-size text ("251.97 GB") into (bytes, half a step of its last digit)."""
+    match = re.fullmatch(r"(\d+(?:\.\d\d)?) (B|KB|MB|GB)", text)
+    if match is None:
+        raise AssertionError("not a byte-size text: %r" % text)
+    unit = UNITS[match.group(2)]
+    half_step = 0.5 if match.group(2) == "B" else 0.005
+    return float(match.group(1)) * unit, half_step * unit
+
+
+def cpuinfo_field(name):
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            if key.strip() == name:
+                return value.strip()
+    raise AssertionError("no %s in /proc/cpuinfo" % name)
+
+
+def mem_total_bytes():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError("no MemTotal in /proc/meminfo")
+
+
+def drive_folders():
+    """Drive letter ("C") to the Linux folder it maps to, from the prefix's dosdevices."""
+    dosdevices = os.path.join(vantrel_wine.BUILD, "wineprefix", "dosdevices")
+    folders = {}
+    for entry in os.listdir(dosdevices):
+        if re.fullmatch(r"[a-z]:", entry):
+            target = os.path.realpath(os.path.join(dosdevices, entry))
+            if os.path.isdir(target):
+                folders[entry[0].upper()] = target
+    return folders
+
+
+class HostSections(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        _, cls.report, _ = vantrel_wine.run_query()
+
+    def section(self, key):
+        self.assertIn(key, self.report)
+        return self.report[key]
+
+    def assertSizeText(self, text, expected_bytes, what):
+        value, tolerance = size_in_bytes(text)
+        self.assertLessEqual(abs(value - expected_bytes), tolerance + 1, "%s: %s for %d bytes" % (what, text, expected_bytes))
+
+    def test_processor_is_the_host_processor(self):
+        cpu = self.section("coreDevice")["cpu"]
+        self.assertEqual(cpu["vendor"], cpuinfo_field("vendor_id"))
+        self.assertEqual(cpu["brand"].strip(), cpuinfo_field("model name"))
+        self.assertEqual(cpu["num"], os.cpu_count())
+        self.assertTrue(cpu["arch"].startswith("Intel x86, CPU vendor is "), cpu["arch"])
+
+    def test_every_fixed_drive_has_the_totals_of_its_folder(self):
+        disk = self.section("coreDevice")["disk"]
+        folders = drive_folders()
+        names = [entry["name"] for entry in disk["info"]]
+        self.assertIn("C:\\", names)
+        self.assertIn("Z:\\", names)
+        self.assertEqual(disk["count"], len(folders))
+        for entry in disk["info"]:
+            with self.subTest(entry["name"]):
+                self.assertRegex(entry["name"], r"^[A-Z]:\\$")
+                stat = os.statvfs(folders[entry["name"][0]])
+                total = stat.f_blocks * stat.f_frsize
+                self.assertSizeText(entry["qwTotalBytes"], total, "qwTotalBytes")
+                cluster_total = entry["dwTotalCluster"] * entry["dwSectPerClust"] * entry["dwBytesPerSect"]
+                self.assertSizeText(entry["qwTotalBytes"], cluster_total, "clusters")
+                free, _ = size_in_bytes(entry["qwFreeBytes"])
+                self.assertLessEqual(free, total)
+                self.assertLessEqual(entry["dwFreeCLusters"], entry["dwTotalCluster"])
+
+    def test_memory_figures(self):
+        mem = self.section("coreDevice")["mem"]
+        self.assertSizeText(mem["pageSize"], os.sysconf("SC_PAGE_SIZE"), "pageSize")
+        self.assertSizeText(mem["totalPhys"], mem_total_bytes(), "totalPhys")
+        # A 32-bit process without large-address awareness has 2 GB.
+        self.assertSizeText(mem["totalVirtual"], 2 * 1024 ** 3, "totalVirtual")
+        self.assertIsInstance(mem["totalPageFile"], int)
+        self.assertLessEqual(mem["availPageFile"], mem["totalPageFile"])
+        self.assertLessEqual(size_in_bytes(mem["availPhys"])[0], size_in_bytes(mem["totalPhys"])[0])
+
+    def test_system_section_names_this_machine(self):
+        system = self.section("system")
+        self.assertEqual(list(system), ["os", "name", "dir"])
+        self.assertEqual(system["os"]["osBit"], 32)
+        self.assertEqual(system["name"]["computerName"].upper(), socket.gethostname().split(".")[0][:15].upper())
+        self.assertEqual(system["name"]["userName"], getpass.getuser())
+        self.assertEqual(system["dir"]["sysDir"].lower(), "c:\\windows\\system32")
+        self.assertEqual(system["dir"]["winDir"].lower(), "c:\\windows")
+
+
+class OsVersionPerWindowsVersion(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-host-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_os_version_text_of_what_wine_reports(self):
+        for version, expected in OS_VERSION_TEXTS.items():
+            with self.subTest(version):
+                name = "vantrel-host-%s.exe" % version
+                exe = vantrel_wine.host_copy(name, self.dir)
+                vantrel_wine.set_windows_version(name, version)
+                try:
+                    _, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir)
+                finally:
+                    vantrel_wine.reg_delete("HKCU\\Software\\Wine\\AppDefaults\\" + name)
+                self.assertEqual(report["system"]["os"]["osVersion"], expected)
+                self.assertEqual(report["system"]["os"]["osBit"], 32)
+
+
+if __name__ == "__main__":
+    unittest.main()
