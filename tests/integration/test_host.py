@@ -88,7 +88,10 @@ class HostSections(unittest.TestCase):
         self.assertEqual(cpu["vendor"], cpuinfo_field("vendor_id"))
         self.assertEqual(cpu["brand"].strip(), cpuinfo_field("model name"))
         self.assertEqual(cpu["num"], os.cpu_count())
-        self.assertTrue(cpu["arch"].startswith("Intel x86, CPU vendor is "), cpu["arch"])
+        # Wine reports the family as the processor level and model and stepping
+        # in the revision, as a Pentium-class processor.
+        self.assertEqual(cpu["arch"], "Intel x86, CPU vendor is %s" % cpuinfo_field("cpu family"))
+        self.assertEqual(cpu["type"], "Pentium, Cpu Model %s, Stepping %s" % (cpuinfo_field("model"), cpuinfo_field("stepping")))
 
     def test_every_fixed_drive_has_the_totals_of_its_folder(self):
         disk = self.section("coreDevice")["disk"]
