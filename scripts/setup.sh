@@ -13,7 +13,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
 PACKAGES=(cmake make g++-mingw-w64-i686 wine wine32:i386 googletest dpkg-dev
-          python3 python3-jsonschema pulseaudio iproute2)
+          python3 python3-jsonschema pulseaudio iproute2 locales)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -53,5 +53,11 @@ if [ ! -f "$DEPS/cjson/cJSON.c" ]; then
   esac
   mv "$got" "$DEPS/cjson"
   cd "$ROOT"
+fi
+# A double-byte locale for the code-page tests, compiled into .deps/locale so
+# that the machine's own locale configuration stays as it is.
+if [ ! -d "$DEPS/locale/ja_JP.UTF-8" ]; then
+  mkdir -p "$DEPS/locale"
+  localedef -i ja_JP -c -f UTF-8 "$DEPS/locale/ja_JP.UTF-8" || [ -d "$DEPS/locale/ja_JP.UTF-8" ]
 fi
 echo "setup: ready"

@@ -9,9 +9,11 @@ import vantrel_wine
 
 CASES = [
     # (locale Wine takes its code page from, host name)
-    ("en_US.UTF-8", "caf\u00e9-h\u00f4te.exe"),      # code page 1252: one byte a character
+    ("C.UTF-8", "caf\u00e9-h\u00f4te.exe"),          # code page 1252: one byte a character
     ("ja_JP.UTF-8", "\u30c6\u30b9\u30c8.exe"),        # code page 932: two bytes a character
 ]
+# scripts/setup.sh compiles the double-byte locale here.
+LOCALES = os.path.join(vantrel_wine.ROOT, ".deps", "locale")
 
 
 class AnsiText(unittest.TestCase):
@@ -25,7 +27,7 @@ class AnsiText(unittest.TestCase):
         for locale, name in CASES:
             with self.subTest(locale):
                 exe = vantrel_wine.host_copy(name, self.dir)
-                text, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir, env={"LC_ALL": locale})
+                text, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir, env={"LC_ALL": locale, "LOCPATH": LOCALES})
                 names = [p["name"] for p in report["process"]["process"]["info"]]
                 self.assertIn(name, names)
                 self.assertIn('"name":\t"%s"' % name, text)
