@@ -9,49 +9,17 @@
 # Writes bench/results/process_section.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-export VANTREL_BUILD="${VANTREL_BUILD:-$root/build}"
+source "$here/wine_bench.sh"
 calls="${1:-3}"
 counts=(0 20 100 300)
-query="$VANTREL_BUILD/dist/vantrel-query.exe"
-[ -f "$query" ] || { echo "build vantrel-query first: $query is missing" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/vantrel-bench-process.XXXXXX)
-children=()
-cleanup() {
-  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-i686-w64-mingw32-gcc -O2 -o "$work/idle_child.exe" "$here/process_section_idle_child.c"
-cp "$VANTREL_BUILD/dist/Vantrel.dll" "$query" "$work/"
-"$root/scripts/wine-session.sh" start || true  # fails when a server already runs
-
-# The number of processes the report lists, from one call.
-listed() {
-  (cd "$work" && timeout 120 "$root/scripts/wine-run" ./vantrel-query.exe) |
-    python3 -c 'import json,sys; print(json.load(sys.stdin)["process"]["process"]["count"])'
-}
-
-start_children() {
-  local want=$1
-  while [ "${#children[@]}" -lt "$want" ]; do
-    "$root/scripts/wine-run" "$work/idle_child.exe" 900 </dev/null >/dev/null 2>&1 &
-    children+=("$!")
-  done
-}
+bench_setup process
 
 baseline=$(listed)
 rows=()
 for n in "${counts[@]}"; do
   start_children "$n"
   expected=$((baseline + n))
-  for _ in $(seq 1 120); do
-    [ "$(listed)" -ge "$expected" ] && break
-    sleep 1
-  done
+  wait_until_listed "$expected"
   costs=()
   count=0
   for _ in $(seq 1 "$calls"); do

@@ -1,4 +1,4 @@
-/* An idle Windows process for the process section benchmark: it sleeps for
+/* An idle Windows process for the benchmarks: it sleeps for
  * the seconds given on its command line (default 600) and exits. */
 #include <windows.h>
 #include <stdlib.h>

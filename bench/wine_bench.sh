@@ -1,0 +1,46 @@
+# Sourced by the benchmarks: a work folder with the built DLL and host, one
+# wineserver, and idle Wine processes to make a machine look busier.
+#   bench_setup NAME      sets $work, copies Vantrel.dll and vantrel-query.exe there
+#   start_children N      keeps N idle Wine processes running (ended on exit)
+#   wait_until_listed N   waits (bounded) until the report lists N processes
+#   listed                the number of processes one report lists
+bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bench_root=$(dirname "$bench_here")
+export VANTREL_BUILD="${VANTREL_BUILD:-$bench_root/build}"
+bench_query="$VANTREL_BUILD/dist/vantrel-query.exe"
+children=()
+
+bench_cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+
+bench_setup() {
+  [ -f "$bench_query" ] || { echo "build vantrel-query first: $bench_query is missing" >&2; exit 1; }
+  work=$(mktemp -d "/tmp/vantrel-bench-$1.XXXXXX")
+  trap bench_cleanup EXIT
+  i686-w64-mingw32-gcc -O2 -o "$work/idle_child.exe" "$bench_here/idle_child.c"
+  cp "$VANTREL_BUILD/dist/Vantrel.dll" "$bench_query" "$work/"
+  "$bench_root/scripts/wine-session.sh" start || true  # fails when a server already runs
+}
+
+listed() {
+  (cd "$work" && timeout 120 "$bench_root/scripts/wine-run" ./vantrel-query.exe) |
+    python3 -c 'import json,sys; print(json.load(sys.stdin)["process"]["process"]["count"])'
+}
+
+start_children() {
+  local want=$1
+  while [ "${#children[@]}" -lt "$want" ]; do
+    "$bench_root/scripts/wine-run" "$work/idle_child.exe" 900 </dev/null >/dev/null 2>&1 &
+    children+=("$!")
+  done
+}
+
+wait_until_listed() {
+  for _ in $(seq 1 120); do
+    [ "$(listed)" -ge "$1" ] && return 0
+    sleep 1
+  done
+}
