@@ -1,4 +1,27 @@
 #include "media/media_section.h"
 
-// Not collected yet.
-int GetMediaDeviceInfo(cJSON*) { return -1; }
+#include "cJSON.h"
+#include "media/audio_info.h"
+#include "media/display_card.h"
+#include "media/video_input.h"
+#include "query/diagnostic_log.h"
+
+int GetMediaDeviceInfo(cJSON* media) {
+  // All three parts exist in the section before any of them is filled.
+  cJSON* displayCard = cJSON_AddObjectToObject(media, "displayCard");
+  cJSON* camera = cJSON_AddObjectToObject(media, "camera");
+  cJSON* audio = cJSON_AddObjectToObject(media, "audio");
+  if (GetDisplayCardInfo(displayCard) == -1) {
+    LogLine("[ERROR] GetDisplayCardInfo fail\n");
+    return -1;
+  }
+  if (GetVideoInputDeviceInfo(camera) == -1) {
+    LogLine("[ERROR] GetVideoInputDeviceInfo fail\n");
+    return -1;
+  }
+  if (GetAudioInfo(audio) == -1) {
+    LogLine("[ERROR] GetAudioInfo fail\n");
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+#include "media/display_card.h"
+
+#include <cstring>
+
+#include "cJSON.h"
+#include "devclass/class_device_name.h"
+#include "query/diagnostic_log.h"
+#include "query/text_helpers.h"
+
+static_assert(kAdapterNameSize == static_cast<int>(kDeviceNameBufferSize), "the class lookup fills 1000 bytes");
+
+int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]) {
+  return GetClassDeviceName("Display", index, name);
+}
+
+namespace {
+
+void AddByteSize(cJSON* object, const char* key, uint64_t bytes) {
+  char text[kByteSizeTextSize];
+  cJSON_AddStringToObject(object, key, FormatByteSize(text, static_cast<double>(bytes)));
+}
+
+}  // namespace
+
+void AddDisplayMemory(cJSON* displayCard) {
+  cJSON* mem = cJSON_AddObjectToObject(displayCard, "mem");
+  uint64_t total = 0, local = 0;
+  if (GetDisplayMemory(&total, &local) == -1) {
+    LogLine("[ERROR] GetDisplayMemory fail\n");
+    cJSON_AddStringToObject(mem, "totalMemory", "Unknown");
+    cJSON_AddStringToObject(mem, "dedicateMemory", "Unknown");
+    return;
+  }
+  AddByteSize(mem, "totalMemory", total);
+  AddByteSize(mem, "dedicateMemory", local);
+}
+
+int GetDisplayCardInfo(cJSON* displayCard) {
+  char name[kAdapterNameSize];
+  memset(name, 0, sizeof name);
+  cJSON* info = cJSON_AddArrayToObject(displayCard, "info");
+  int count = 0;
+  // The status is not looked at: an index that yields no name ends the list.
+  for (uint32_t index = 0; index < kMaxDisplayAdapters; ++index) {
+    ReadDisplayAdapterName(index, name);
+    if (name[0] == '\0') break;
+    cJSON* adapter = cJSON_CreateObject();
+    if (!cJSON_AddItemToArray(info, adapter)) {
+      cJSON_Delete(adapter);
+      continue;
+    }
+    cJSON_AddStringToObject(adapter, "name", name);
+    ++count;
+  }
+  cJSON_AddNumberToObject(displayCard, "count", count);
+  AddDisplayMemory(displayCard);
+  return 0;
+}

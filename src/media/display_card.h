@@ -1,0 +1,28 @@
+// The "displayCard" part of the media section: adapter names and video memory.
+#pragma once
+
+#include <cstdint>
+
+struct cJSON;
+
+// Room for one adapter name: 999 characters and the terminator.
+constexpr int kAdapterNameSize = 1000;
+// The adapters listed at most.
+constexpr int kMaxDisplayAdapters = 10;
+
+// "info" (the names of the present display adapters, up to the first index
+// without one), "count" and "mem". Always returns 0.
+int GetDisplayCardInfo(cJSON* displayCard);
+
+// The name of the present "Display" device at `index`, looked up afresh:
+// 0 when read; -1 no such class or device, -2 the class GUIDs cannot be read,
+// -4 neither name property. On every failure `name` holds the empty text.
+int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]);
+
+// Adds "mem" with "totalMemory" and "dedicateMemory" ("Unknown" when the
+// video memory cannot be queried).
+void AddDisplayMemory(cJSON* displayCard);
+
+// The driver's total and local video memory in bytes: 0, or -1 with the
+// outputs untouched.
+int GetDisplayMemory(uint64_t* totalBytes, uint64_t* localBytes);

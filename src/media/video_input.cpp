@@ -1,0 +1,9 @@
+#include "media/video_input.h"
+
+#include "cJSON.h"
+
+int GetVideoInputDeviceInfo(cJSON* camera) {
+  cJSON_AddArrayToObject(camera, "info");
+  cJSON_AddNumberToObject(camera, "count", 0);
+  return 0;
+}

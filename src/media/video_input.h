@@ -1,0 +1,7 @@
+// The "camera" part of the media section.
+#pragma once
+
+struct cJSON;
+
+// No video input is queried: "info" is always empty and "count" 0. Returns 0.
+int GetVideoInputDeviceInfo(cJSON* camera);

@@ -1,0 +1,131 @@
+#include <string>
+#include <vector>
+
+#include "cJSON.h"
+#include "fault_injection.h"
+#include "media_test_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class Display : public MediaTest {
+ protected:
+  Names AdapterNames() const {
+    Names names;
+    const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(media, "displayCard"), "info");
+    for (const cJSON* adapter = info ? info->child : nullptr; adapter != nullptr; adapter = adapter->next)
+      names.push_back(cJSON_GetStringValue(cJSON_GetObjectItem(adapter, "name")));
+    return names;
+  }
+};
+
+FakeDevice Friendly(const std::string& name) { return FakeDevice{name, name + " (description)"}; }
+
+TEST_F(Display, AdaptersInIndexOrderThenTheirCountThenTheMemory) {
+  SetDisplayDevices({Friendly("Radeon"), Friendly("GeForce"), Friendly("Intel HD")});
+  FakeMedia().vidMemTotal = 268435456;
+  FakeMedia().localVidMem = 0xFFFFFFFF;  // unsigned: never a negative size
+  ASSERT_EQ(Collect(), 0);
+  EXPECT_EQ(Member("displayCard"),
+            "{\n"
+            "\t\"info\":\t[{\n"
+            "\t\t\t\"name\":\t\"Radeon\"\n"
+            "\t\t}, {\n"
+            "\t\t\t\"name\":\t\"GeForce\"\n"
+            "\t\t}, {\n"
+            "\t\t\t\"name\":\t\"Intel HD\"\n"
+            "\t\t}],\n"
+            "\t\"count\":\t3,\n"
+            "\t\"mem\":\t{\n"
+            "\t\t\"totalMemory\":\t\"256.00 MB\",\n"
+            "\t\t\"dedicateMemory\":\t\"4.00 GB\"\n"
+            "\t}\n"
+            "}");
+  EXPECT_EQ(Member("camera"), "{\n\t\"info\":\t[],\n\t\"count\":\t0\n}");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+}
+
+TEST_F(Display, SectionHoldsItsThreePartsInOrder) {
+  ASSERT_EQ(Collect(), 0);
+  std::vector<std::string> keys;
+  for (const cJSON* member = media->child; member != nullptr; member = member->next) keys.push_back(member->string);
+  EXPECT_EQ(keys, (std::vector<std::string>{"displayCard", "camera", "audio"}));
+}
+
+TEST_F(Display, TheListEndsAtTheFirstIndexWithoutAName) {
+  const struct {
+    const char* what;
+    std::vector<FakeDevice> devices;
+    bool noDisplayClass;
+    Names names;
+    int lookups;  // device lists built: each index looks the class up afresh
+  } cases[] = {
+      {"twelve devices: the first ten", std::vector<FakeDevice>(12, Friendly("Display Adapter")), false,
+       Names(10, "Display Adapter"), 10},
+      {"a device without a friendly name: its description",
+       {Friendly("A"), FakeDevice{std::nullopt, "Wine Adapter"}}, false, {"A", "Wine Adapter"}, 3},
+      {"a device with neither name ends the list", {Friendly("A"), FakeDevice{}, Friendly("C")}, false, {"A"}, 2},
+      {"no display device", {}, false, {}, 1},
+      {"no class named Display", {}, true, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    SetDisplayDevices(c.devices);
+    if (c.noDisplayClass) FakeDevclass().classes.pop_back();
+    ASSERT_EQ(Collect(), 0);
+    EXPECT_EQ(AdapterNames(), c.names);
+    EXPECT_EQ(Member("displayCard/count"), std::to_string(c.names.size()));
+    EXPECT_NE(Member("displayCard/mem"), "<absent>");
+    EXPECT_EQ(fakes::CallCount("SetupDiGetClassDevsA"), c.lookups);
+  }
+  EXPECT_EQ(Member("displayCard/info"), "[]");
+}
+
+// Video memory that cannot be queried costs only the two figures.
+TEST_F(Display, VideoMemoryFailures) {
+  const struct {
+    const char* what;
+    const char* operation;  // failing at its first call
+    HRESULT coInitialize;
+    const char* total;
+    const char* dedicated;
+  } cases[] = {
+      {"both figures", nullptr, S_OK, "768.00 MB", "512.00 MB"},
+      {"COM already initialised on the thread", nullptr, S_FALSE, "768.00 MB", "512.00 MB"},
+      {"COM cannot be initialised", "CoInitialize", S_OK, "Unknown", "Unknown"},
+      {"DirectDraw cannot be created", "CoCreateInstance", S_OK, "Unknown", "Unknown"},
+      {"DirectDraw cannot be initialised", "IDirectDraw2::Initialize", S_OK, "Unknown", "Unknown"},
+      {"no capabilities: the total from zeroed caps", "IDirectDraw2::GetCaps", S_OK, "0 B", "512.00 MB"},
+      {"no local memory figure: zero", "IDirectDraw2::GetAvailableVidMem", S_OK, "768.00 MB", "0 B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    ResetFakeMedia();
+    FakeMedia().vidMemTotal = 768u << 20;
+    FakeMedia().localVidMem = 512u << 20;
+    FakeMedia().coInitializeResult = c.coInitialize;
+    if (c.operation) fakes::FailOperation(c.operation, 1);
+    DeleteFileA(logPath.c_str());
+    ASSERT_EQ(Collect(), 0);
+    EXPECT_EQ(Member("displayCard/mem/totalMemory"), std::string("\"") + c.total + "\"");
+    EXPECT_EQ(Member("displayCard/mem/dedicateMemory"), std::string("\"") + c.dedicated + "\"");
+    bool failed = std::string(c.total) == "Unknown";
+    EXPECT_EQ(LogLines(), failed ? std::vector<std::string>{"[ERROR] GetDisplayMemory fail"}
+                                 : std::vector<std::string>{});
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
+}
+
+TEST_F(Display, AnExceptionInsideTheQueryGivesZeroFigures) {
+  FakeMedia().vidMemTotal = 768u << 20;
+  FakeMedia().localVidMem = 512u << 20;
+  FakeMedia().getCapsThrows = true;
+  ASSERT_EQ(Collect(), 0);
+  EXPECT_EQ(Member("displayCard/mem"), "{\n\t\"totalMemory\":\t\"0 B\",\n\t\"dedicateMemory\":\t\"0 B\"\n}");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+}
+
+}  // namespace

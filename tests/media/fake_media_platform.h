@@ -1,0 +1,60 @@
+// The fake of the media seam: a machine with DirectDraw, wave devices and
+// Core Audio endpoints that the test lays out. CoCreateInstance hands out
+// COM objects of the fake's own, which check their arguments against the
+// SDK's identifiers. Every operation, COM methods included ("IDirectDraw2::
+// GetCaps", "IMMDeviceCollection::Item", ...), asks fakes::ShouldFail first.
+// Counted: COM references ("com"), COM initialisations ("com-init"), task
+// memory ("taskmem") and property values ("propvariant"). Uninitialising COM
+// while references are held is reported as a test failure.
+#pragma once
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <mmdeviceapi.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FakeWaveDevice {
+  std::wstring name;
+  WORD channels = 2;
+  DWORD formats = 0;
+  MMRESULT capsResult = MMSYSERR_NOERROR;  // what the capability query answers
+};
+
+struct FakeEndpoint {
+  std::optional<std::wstring> friendlyName;  // none: the property is empty
+  std::wstring id;
+  DWORD state = DEVICE_STATE_ACTIVE;
+  HRESULT getIdResult = S_OK;  // the identifier is handed out whatever this is
+};
+
+struct FakeMediaPlatform {
+  // S_OK, S_FALSE (already initialised on the thread) or a failure such as
+  // RPC_E_CHANGED_MODE. Objects can be created only while initialised.
+  HRESULT coInitializeResult = S_OK;
+  bool directDrawRegistered = true;
+  bool mmDeviceEnumeratorRegistered = true;
+
+  // DirectDraw: dwVidMemTotal of GetCaps, and the total of GetAvailableVidMem
+  // for local video memory surfaces (any other caps get localVidMem + 1).
+  DWORD vidMemTotal = 0;
+  DWORD localVidMem = 0;
+  bool getCapsThrows = false;
+
+  DWORD majorVersion = 6;
+  std::vector<FakeWaveDevice> waveOut;
+  std::vector<FakeWaveDevice> waveIn;
+
+  // In endpoint order; the collections hold those in the asked state.
+  std::vector<FakeEndpoint> render;
+  std::vector<FakeEndpoint> capture;
+  // A failed EnumAudioEndpoints or Item still hands out its object.
+  bool failuresHandOutObjects = false;
+
+  int directDrawInitializeCalls = 0;
+};
+
+FakeMediaPlatform& FakeMedia();
+void ResetFakeMedia();
