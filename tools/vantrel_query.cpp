@@ -24,16 +24,9 @@
 
 #include "vantrel.h"
 
-namespace {
+#include "utf8_text.h"
 
-std::string ToUtf8(const wchar_t* text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return "";
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-  out.resize(n - 1);
-  return out;
-}
+namespace {
 
 std::string OwnFolder() {
   char path[MAX_PATH] = {};

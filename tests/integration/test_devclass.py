@@ -5,8 +5,6 @@ Wine's CM_Enumerate_Classes is a stub that answers CR_NO_SUCH_VALUE at index
 from are checked against the prefix's own device registry."""
 import os
 import re
-import shutil
-import tempfile
 import unittest
 
 import vantrel_wine
@@ -32,13 +30,7 @@ def registry_names_of_class(workdir, class_guid):
     return names
 
 
-class DeviceClassSection(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-devclass-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class DeviceClassSection(vantrel_wine.TempDirTest):
     def test_section_is_present_and_well_formed(self):
         text, report, result = vantrel_wine.run_query(cwd=self.dir, env={"WINEDEBUG": "-all,fixme+setupapi"})
         self.assertEqual(list(report)[-1], "devices")

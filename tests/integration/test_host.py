@@ -3,9 +3,7 @@ with what Linux reports about the same machine."""
 import getpass
 import os
 import re
-import shutil
 import socket
-import tempfile
 import unittest
 
 import vantrel_wine
@@ -132,23 +130,12 @@ class HostSections(unittest.TestCase):
         self.assertEqual(system["dir"]["winDir"].lower(), "c:\\windows")
 
 
-class OsVersionPerWindowsVersion(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-host-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class OsVersionPerWindowsVersion(vantrel_wine.TempDirTest):
     def test_os_version_text_of_what_wine_reports(self):
         for version, expected in OS_VERSION_TEXTS.items():
             with self.subTest(version):
                 name = "vantrel-host-%s.exe" % version
-                exe = vantrel_wine.host_copy(name, self.dir)
-                vantrel_wine.set_windows_version(name, version)
-                try:
-                    _, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir)
-                finally:
-                    vantrel_wine.reg_delete("HKCU\\Software\\Wine\\AppDefaults\\" + name)
+                _, report, _ = vantrel_wine.run_query_as_windows(version, name, self.dir)
                 self.assertEqual(report["system"]["os"]["osVersion"], expected)
                 self.assertEqual(report["system"]["os"]["osBit"], 32)
 

@@ -69,7 +69,11 @@ class ProcessSection(unittest.TestCase):
         walk = self.facts["walk"]
         self.assertEqual(self.section["process"]["count"], len(names))
         # The host's own walk right after the call: same processes, same order.
-        self.assertEqual(names, [name for pid, name in walk if pid not in (0, 4)])
+        # Other tests' processes may start or end in between; those seen by
+        # both stand in the same order.
+        walked = [name for pid, name in walk if pid not in (0, 4)]
+        self.assertEqual([n for n in names if n in walked], [n for n in walked if n in names])
+        self.assertGreaterEqual(len([n for n in names if n in walked]), 5, (names, walked))
         self.assertIn(HOST_NAME, names)
         # wmic ran just before: the processes both saw carry the same names, in the same order.
         wmic = dict(self.wmic)
@@ -96,8 +100,12 @@ class ProcessSection(unittest.TestCase):
         self.assertGreaterEqual(cost, 995)
 
     def test_every_process_has_its_memory_and_the_host_sees_its_allocation(self):
+        # A process that ended before its counters were read is reported with
+        # "0 B"; every process still there after the call has a working set.
+        alive = {name for _, name in self.facts["walk"]}
         for entry in self.section["process"]["info"]:
-            self.assertGreater(byte_count(entry["mem"]), 0, entry)
+            if entry["name"] in alive:
+                self.assertGreater(byte_count(entry["mem"]), 0, entry)
         _, touched, _ = run_host("--touch-mb", "256")
         grown = byte_count(own_entry(touched)["mem"]) - byte_count(own_entry(self.section)["mem"])
         self.assertGreater(grown, 200 * 1024 ** 2)

@@ -1,20 +1,13 @@
 """The whole call on the real platform: the report text and the log block."""
 import os
 import shutil
-import tempfile
 import unittest
 
 import report_log
 import vantrel_wine
 
 
-class WholeReport(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-report-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class WholeReport(vantrel_wine.TempDirTest):
     def test_report_is_indented_json_and_log_has_one_block_per_call(self):
         text, report, _ = vantrel_wine.run_query(["--repeat", "2"], cwd=self.dir)
         self.assertTrue(text.startswith("{\n"))
@@ -37,13 +30,7 @@ class WholeReport(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(self.dir, vantrel_wine.LOG_NAME)))
 
 
-class QueryHost(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-host-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class QueryHost(vantrel_wine.TempDirTest):
     def test_exit_status_tells_a_missing_dll(self):
         exe = os.path.join(self.dir, "vantrel-query.exe")
         shutil.copy(os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), exe)

@@ -1,7 +1,5 @@
 """The whole report with Wine reporting several Windows versions to the host."""
 import os
-import shutil
-import tempfile
 import unittest
 
 import report_log
@@ -10,23 +8,12 @@ import vantrel_wine
 SECTIONS = ["media", "process", "coreDevice", "system", "net", "devices"]
 
 
-class ReportPerWindowsVersion(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-versions-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class ReportPerWindowsVersion(vantrel_wine.TempDirTest):
     def test_every_section_and_a_complete_log_block_on_xp_7_and_10(self):
         for version in ("winxp", "win7", "win10"):
             with self.subTest(version):
                 name = "vq-%s.exe" % version
-                exe = vantrel_wine.host_copy(name, self.dir)
-                vantrel_wine.set_windows_version(name, version)
-                try:
-                    text, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir)
-                finally:
-                    vantrel_wine.reg_delete("HKCU\\Software\\Wine\\AppDefaults\\" + name)
+                text, report, _ = vantrel_wine.run_query_as_windows(version, name, self.dir)
                 self.assertEqual(list(report), SECTIONS)
                 with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
                     block = report_log.split_blocks(f.read())[-1]

@@ -12,7 +12,7 @@ import report_schema
 import vantrel_wine
 
 CALLS = int(os.environ.get("VANTREL_SOAK_CALLS", "200"))
-WARM_UP = 10
+WARM_UP = min(10, max(1, CALLS // 4))
 # Private bytes may wobble with the heap's own bookkeeping; a leak of even a
 # few hundred bytes a call would pass this bound within 200 calls.
 PRIVATE_GROWTH_LIMIT = 256 * 1024

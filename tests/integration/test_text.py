@@ -1,8 +1,6 @@
 """ANSI code-page text on the real path: a process name outside ASCII goes
 into the report in the ANSI code page and comes back as the right UTF-16."""
 import os
-import shutil
-import tempfile
 import unittest
 
 import vantrel_wine
@@ -16,13 +14,7 @@ CASES = [
 LOCALES = os.path.join(vantrel_wine.ROOT, ".deps", "locale")
 
 
-class AnsiText(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-text-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class AnsiText(vantrel_wine.TempDirTest):
     def test_host_name_survives_the_code_page_round_trip(self):
         for locale, name in CASES:
             with self.subTest(locale):

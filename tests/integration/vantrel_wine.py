@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 import report_schema
 
@@ -70,3 +71,24 @@ def run_query(args=(), cwd=None, env=None, exe=None, timeout=180):
     finally:
         if owned:
             shutil.rmtree(owned, ignore_errors=True)
+
+
+def run_query_as_windows(version, exe_name, workdir, env=None):
+    """Runs a copy of the query host, named exe_name, to which Wine reports the
+    Windows `version`; the setting is removed afterwards."""
+    exe = host_copy(exe_name, workdir)
+    set_windows_version(exe_name, version)
+    try:
+        return run_query(exe=exe, cwd=workdir, env=env)
+    finally:
+        reg_delete("HKCU\\Software\\Wine\\AppDefaults\\" + exe_name)
+
+
+class TempDirTest(unittest.TestCase):
+    """A test with a fresh folder of its own in self.dir, removed afterwards."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-%s-" % type(self).__name__)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)

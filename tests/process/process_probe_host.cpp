@@ -22,6 +22,8 @@
 
 #include "vantrel.h"
 
+#include "utf8_text.h"
+
 namespace {
 
 volatile LONG keepBusy = 1;
@@ -44,15 +46,6 @@ uint64_t WallClock() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return Count(now);
-}
-
-std::string ToUtf8(const wchar_t* text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return "";
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-  out.resize(n - 1);
-  return out;
 }
 
 // The processes in Toolhelp order, as a JSON array of [pid, name].

@@ -68,18 +68,8 @@ class QueryRun : public ::testing::Test {
 
   std::string Report() { return ToAnsi(RunQuery(kScripted)); }
 
-  // The log split at CRLF; text mode writes every line feed as CR LF.
-  std::vector<std::string> LogLines() {
-    std::string bytes = ReadFileBytes(logPath);
-    std::vector<std::string> lines;
-    size_t start = 0, end;
-    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    EXPECT_EQ(start, bytes.size()) << "the log ends with a line that has no CR LF";
-    return lines;
-  }
+  // Text mode writes every line feed as CR LF.
+  std::vector<std::string> LogLines() { return LogFileLines(logPath); }
 
   std::string logPath;
 };

@@ -52,5 +52,7 @@ std::vector<std::string> LogFileLines(const std::string& path) {
     lines.push_back(bytes.substr(start, end - start));
     start = end + 2;
   }
+  // A last line without CR LF is kept with a mark, so that it cannot pass.
+  if (start < bytes.size()) lines.push_back(bytes.substr(start) + "<no CR LF>");
   return lines;
 }

@@ -21,5 +21,5 @@ cJSON* ParseReport(const wchar_t* report);
 std::string ReadFileBytes(const std::string& path);
 
 // The lines of a file written in text mode (each ending in CR LF), without
-// their ends; a last line without CR LF is left out.
+// their ends; a last line without CR LF comes back marked "<no CR LF>".
 std::vector<std::string> LogFileLines(const std::string& path);
