@@ -2,15 +2,23 @@
 
 #include "devclass/devclass_platform.h"
 
+#include <cstring>
+
 static_assert(sizeof(SP_DEVINFO_DATA) == 28, "SP_DEVINFO_DATA of 32-bit Windows");
 
 namespace {
 
 // Friendly name first, else the device description, straight into `name`.
+// A registry text may be stored without its terminator: the buffer starts
+// zeroed and its last byte is always made the end of the text.
 bool ReadDeviceProperty(HDEVINFO list, SP_DEVINFO_DATA* device, DWORD property, char* name) {
-  return devclass_platform::SetupDiGetDeviceRegistryPropertyA(list, device, property, nullptr,
-                                                              reinterpret_cast<PBYTE>(name), kDeviceNameBufferSize,
-                                                              nullptr) != FALSE;
+  memset(name, 0, kDeviceNameBufferSize);
+  if (!devclass_platform::SetupDiGetDeviceRegistryPropertyA(list, device, property, nullptr,
+                                                            reinterpret_cast<PBYTE>(name), kDeviceNameBufferSize,
+                                                            nullptr))
+    return false;
+  name[kDeviceNameBufferSize - 1] = '\0';
+  return true;
 }
 
 // The present devices of the first class registered under the name, or

@@ -10,7 +10,11 @@ namespace {
 // read (absent, not a string, or longer than the buffer).
 void ReadClassDescription(HKEY key, char* description) {
   LONG size = kClassDescriptionBufferSize;
+  // The value may be stored without its terminator: the buffer starts zeroed
+  // and its last byte is always made the end of the text.
+  memset(description, 0, kClassDescriptionBufferSize);
   if (devclass_platform::RegQueryValueA(key, nullptr, description, &size) != ERROR_SUCCESS) description[0] = '\0';
+  description[kClassDescriptionBufferSize - 1] = '\0';
 }
 
 }  // namespace

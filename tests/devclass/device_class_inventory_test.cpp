@@ -86,6 +86,14 @@ TEST_F(Inventory, ClassesThatQualifyWithTheirNamedDevicesInOrder) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(Inventory, TextsStoredWithoutTerminatorAreCutAtTheirBuffers) {
+  // 1000 bytes fill the buffers exactly; the registry need not terminate them.
+  FakeDevclass().textsStoredUnterminated = true;
+  std::string longName(1000, 'd'), longDescription(1000, 'x');
+  AddClass("Ports", {Friendly(longName), Friendly("COM2")}).description = longDescription;
+  EXPECT_EQ(Walk(), "Ports|" + std::string(999, 'x') + "|#1|" + std::string(999, 'd') + ",COM2");
+}
+
 TEST_F(Inventory, ClassesSharingANameListTheDevicesOfTheFirstGuid) {
   AddClass("Net", {Friendly("eth0")});
   AddClass("Net", {Friendly("wlan0"), Friendly("wlan1")});

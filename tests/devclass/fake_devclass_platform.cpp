@@ -48,9 +48,12 @@ const FakeDeviceClass* ClassOf(const GUID* guid, size_t* index) {
 }
 
 // Copies text and its terminator into room of `size` bytes, when it fits.
-bool CopyText(const std::string& text, char* out, size_t size) {
-  if (out == nullptr || text.size() + 1 > size) return false;
-  memcpy(out, text.c_str(), text.size() + 1);
+// Registry strings may be stored without their terminator; such a text
+// fits a buffer of exactly its length and arrives unterminated.
+bool CopyText(const std::string& text, char* out, size_t size, bool registryText = false) {
+  size_t bytes = text.size() + (registryText && FakeDevclass().textsStoredUnterminated ? 0 : 1);
+  if (out == nullptr || bytes > size) return false;
+  memcpy(out, text.c_str(), bytes);
   return true;
 }
 
@@ -205,7 +208,7 @@ BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO deviceList, PSP_DEVINFO_DATA dev
   }
   if (propertyRegDataType != nullptr) *propertyRegDataType = REG_SZ;
   if (requiredSize != nullptr) *requiredSize = static_cast<DWORD>((*value)->size() + 1);
-  if (!CopyText(**value, reinterpret_cast<char*>(propertyBuffer), propertyBufferSize)) {
+  if (!CopyText(**value, reinterpret_cast<char*>(propertyBuffer), propertyBufferSize, true)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
@@ -258,7 +261,8 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize) {
   LONG room = *dataSize;
   *dataSize = static_cast<LONG>(description->size() + 1);
   if (data == nullptr) return ERROR_SUCCESS;
-  return CopyText(*description, data, room < 0 ? 0 : static_cast<size_t>(room)) ? ERROR_SUCCESS : ERROR_MORE_DATA;
+  return CopyText(*description, data, room < 0 ? 0 : static_cast<size_t>(room), true) ? ERROR_SUCCESS
+                                                                                          : ERROR_MORE_DATA;
 }
 
 LONG RegCloseKey(HKEY key) {

@@ -29,6 +29,9 @@ struct FakeDevclassPlatform {
   // In class-index order. SetupDiClassGuidsFromNameA answers a name with the
   // GUIDs of every class of that name, in this order.
   std::vector<FakeDeviceClass> classes;
+  // Property and description texts stored without their terminating NUL,
+  // as the registry allows for REG_SZ data.
+  bool textsStoredUnterminated = false;
 };
 
 FakeDevclassPlatform& FakeDevclass();
