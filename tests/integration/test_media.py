@@ -1,0 +1,203 @@
+"""The "media" section on Wine's real Win32 API: the display adapter and the
+video memory that Wine presents, and the audio devices of a PulseAudio daemon
+of the test's own, compared with what the daemon reports on the Linux side.
+
+Measured under Wine 8: the audio driver is loaded into each program and
+connects to the PULSE_SERVER of that program's environment, so one prefix
+serves every sound setup; Wine adds a device named "PulseAudio" (the
+daemon's default) to each direction, and lists the endpoints in an order of
+its own, which need not be the order of the wave devices."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import vantrel_wine
+from test_devclass import DISPLAY_GUID, registry_names_of_class
+
+# Every standard format in table order: Wine's wave devices report 0xfffff.
+ALL_FORMAT_TEXTS = [
+    "11.025 kHz,mono,8-bit", "11.025 kHz,mono,16-bit", "11.025 kHz,stereo,8-bit", "11.025 kHz, stereo,16-bit",
+    "22.05 kHz,mono,8-bit", "22.05 kHz,mono,16-bit", "22.05 kHz,stereo,8-bit", "22.05 kHz,stereo,16-bit",
+    "44.1 kHz,mono,8-bit", "44.1 kHz,mono,16-bit", "44.1 kHz,stereo,8-bit", "44.1 kHz,stereo,16-bit",
+    "96 kHz,mono,8-bit", "96 kHz,mono,16-bit", "96 kHz,stereo,8-bit", "96 kHz,stereo,16-bit",
+]
+WINE_DEFAULT_DEVICE = "PulseAudio"
+# Longer than the 31 characters a wave device name holds.
+SPEAKERS = "Vantrel Test Speakers With A Long Description"
+MICROPHONE = "TestMic"
+WAVE_NAME_CHARS = 31
+NO_SOUND = {"playout": {"list": [], "count": 0}, "recording": {"list": [], "count": 0}}
+
+VIDEO_MEMORY_SETTING_MB = 512
+# What Wine's DirectDraw reports for that setting, measured.
+VIDEO_MEMORY_BYTES = 533725184
+
+
+def format_byte_size(count):
+    for unit, size in (("GB", 1024.0 ** 3), ("MB", 1024.0 ** 2), ("KB", 1024.0)):
+        if count >= size:
+            return "%.2f %s" % (count / size, unit)
+    return "%.0f B" % count
+
+
+class PulseDaemon:
+    """A PulseAudio daemon with a null sink and a null source, its home, runtime
+    and configuration folders and its socket in `folder`."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.socket = os.path.join(folder, "native")
+        self.env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder,
+                        PULSE_SERVER="unix:" + self.socket)
+
+    def start(self):
+        subprocess.run(
+            ["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1", "--use-pid-file=yes",
+             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
+             "-L", "module-null-sink sink_name=speakers sink_properties=\"device.description='%s'\"" % SPEAKERS,
+             "-L", "module-null-source source_name=mic description=%s" % MICROPHONE],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=30, check=True)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.socket):
+            if time.monotonic() > deadline:
+                raise AssertionError("the PulseAudio daemon made no socket")
+            time.sleep(0.05)
+
+    def stop(self):
+        try:
+            with open(os.path.join(self.folder, "pulse", "pid")) as f:
+                pid = int(f.read().strip())
+        except (OSError, ValueError):
+            return
+        try:
+            os.kill(pid, signal.SIGTERM)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                os.kill(pid, 0)
+                time.sleep(0.05)
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def server(self):
+        return self.env["PULSE_SERVER"]
+
+    def devices(self, kind):
+        """(description, channels) of each sink or source, from the daemon."""
+        out = subprocess.run(["pactl", "list", kind], env=self.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20, check=True).stdout.decode()
+        devices = []
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(": ")
+            if key == "Description":
+                devices.append([value, None])
+            elif key == "Sample Specification":
+                devices[-1][1] = int(value.split()[1].rstrip("ch"))
+        return [tuple(d) for d in devices]
+
+
+class MediaTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-media-")
+        self.settings = []  # AppDefaults keys to remove
+
+    def tearDown(self):
+        for key in self.settings:
+            vantrel_wine.reg_delete(key)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def host(self, exe_name, windows_version=None):
+        """A copy of the query host with settings of its own."""
+        exe = vantrel_wine.host_copy(exe_name, self.dir)
+        self.settings.append("HKCU\\Software\\Wine\\AppDefaults\\" + exe_name)
+        if windows_version:
+            vantrel_wine.set_windows_version(exe_name, windows_version)
+        return exe
+
+    def media(self, exe=None, env=None):
+        _, report, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir, env=env)
+        self.assertIn("media", report)
+        self.assertEqual(list(report["media"]), ["displayCard", "camera", "audio"])
+        return report["media"]
+
+
+class DisplayCard(MediaTest):
+    def test_wine_adapter_by_its_description_and_the_video_memory_set_for_the_program(self):
+        exe = self.host("vq-media-vram.exe")
+        vantrel_wine.reg_add("HKCU\\Software\\Wine\\AppDefaults\\vq-media-vram.exe\\Direct3D", "VideoMemorySize",
+                             VIDEO_MEMORY_SETTING_MB)
+        media = self.media(exe=exe)
+        names = registry_names_of_class(self.dir, DISPLAY_GUID)
+        # Wine's display device has no friendly name, only its description.
+        self.assertEqual(names, ["Wine Adapter"])
+        size = format_byte_size(VIDEO_MEMORY_BYTES)
+        self.assertEqual(media["displayCard"], {
+            "info": [{"name": name} for name in names],
+            "count": len(names),
+            "mem": {"totalMemory": size, "dedicateMemory": size},
+        })
+        self.assertEqual(media["camera"], {"info": [], "count": 0})
+
+
+class AudioDevices(MediaTest):
+    def setUp(self):
+        super().setUp()
+        if shutil.which("pulseaudio") is None or shutil.which("pactl") is None:
+            self.skipTest("needs Debian's pulseaudio")
+        self.daemon = PulseDaemon(os.path.join(self.dir, "pulse-home"))
+        os.mkdir(self.daemon.folder)
+        try:
+            self.daemon.start()
+            self.sinks = self.daemon.devices("sinks")
+            self.sources = self.daemon.devices("sources")
+        except BaseException:
+            self.tearDown()
+            raise
+        self.assertEqual([d for d, _ in self.sinks], [SPEAKERS])
+        self.assertEqual(sorted(d for d, _ in self.sources), sorted(["Monitor of " + SPEAKERS, MICROPHONE]))
+
+    def tearDown(self):
+        # By its pid file, before the folder that holds it goes.
+        self.daemon.stop()
+        super().tearDown()
+
+    def check_direction(self, direction, daemon_devices, name_chars):
+        # Wine's default device takes the daemon's default format, 2 channels here.
+        expected = [(WINE_DEFAULT_DEVICE, 2)] + [(name[:name_chars], channels) for name, channels in daemon_devices]
+        self.assertEqual(direction["count"], len(direction["list"]))
+        self.assertEqual(sorted((d["name"], d["wChannels"]) for d in direction["list"]), sorted(expected))
+        for device in direction["list"]:
+            self.assertEqual(list(device), ["name", "wChannels", "dwFormats"])
+            self.assertEqual(device["dwFormats"], ALL_FORMAT_TEXTS)
+
+    def test_core_audio_path_names_the_endpoints_in_full(self):
+        audio = self.media(env={"PULSE_SERVER": self.daemon.server()})["audio"]
+        self.check_direction(audio["playout"], self.sinks, None)
+        self.check_direction(audio["recording"], self.sources, None)
+
+    def test_legacy_path_on_xp_names_the_wave_devices(self):
+        exe = self.host("vq-media-xp.exe", "winxp")
+        audio = self.media(exe=exe, env={"PULSE_SERVER": self.daemon.server()})["audio"]
+        self.check_direction(audio["playout"], self.sinks, WAVE_NAME_CHARS)
+        self.check_direction(audio["recording"], self.sources, WAVE_NAME_CHARS)
+
+
+class NoSoundSystem(MediaTest):
+    # No daemon at the absent socket scripts/wine-env.sh names, and no ALSA
+    # configuration to fall back on.
+    def test_both_paths_report_empty_lists(self):
+        empty = os.path.join(self.dir, "no-alsa.conf")
+        open(empty, "w").close()
+        env = {"ALSA_CONFIG_PATH": empty}
+        self.assertEqual(self.media(env=env)["audio"], NO_SOUND)
+        exe = self.host("vq-media-xp-silent.exe", "winxp")
+        self.assertEqual(self.media(exe=exe, env=env)["audio"], NO_SOUND)
+
+
+if __name__ == "__main__":
+    unittest.main()
