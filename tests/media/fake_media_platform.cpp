@@ -104,7 +104,6 @@ class FakeDirectDraw : public FakeCom<IDirectDraw2> {
   STDMETHOD(GetScanLine)(LPDWORD) override { return DDERR_UNSUPPORTED; }
   STDMETHOD(GetVerticalBlankStatus)(WINBOOL*) override { return DDERR_UNSUPPORTED; }
   STDMETHOD(Initialize)(GUID* driver) override {
-    ++FakeMedia().directDrawInitializeCalls;
     if (fakes::ShouldFail("IDirectDraw2::Initialize")) return DDERR_GENERIC;
     if (driver != nullptr) return DDERR_INVALIDDIRECTDRAWGUID;  // only the primary driver exists
     if (initialised_) return DDERR_ALREADYINITIALIZED;

@@ -52,8 +52,6 @@ struct FakeMediaPlatform {
   std::vector<FakeEndpoint> capture;
   // A failed EnumAudioEndpoints or Item still hands out its object.
   bool failuresHandOutObjects = false;
-
-  int directDrawInitializeCalls = 0;
 };
 
 FakeMediaPlatform& FakeMedia();
