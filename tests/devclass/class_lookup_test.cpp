@@ -52,7 +52,7 @@ const NameCase kNameCases[] = {
     {"no class of that name", "Modem", 0, nullptr, {}, -1, ""},
     {"GUID count cannot be learnt", "Ports", 0, "SetupDiClassGuidsFromNameA", {1}, -1, ""},
     {"GUIDs cannot be read", "Ports", 0, "SetupDiClassGuidsFromNameA", {2}, -2, ""},
-    {"no room for the GUIDs", "Ports", 0, "malloc", {1}, -2, ""},
+    {"no room for the GUIDs", "Ports", 0, "devclass_platform::malloc", {1}, -2, ""},
     {"device list cannot be built", "Ports", 0, "SetupDiGetClassDevsA", {1}, -1, ""},
     {"device cannot be fetched", "Ports", 0, "SetupDiEnumDeviceInfo", {1}, -1, ""},
     {"friendly name fails, description read", "Ports", 0, "SetupDiGetDeviceRegistryPropertyA", {1}, 0,

@@ -288,7 +288,7 @@ int StringFromGUID2(const GUID& guid, wchar_t* text, int textUnits) {
 }
 
 void* malloc(size_t size) {
-  if (fakes::ShouldFail("malloc")) return nullptr;
+  if (fakes::ShouldFail("devclass_platform::malloc")) return nullptr;
   void* block = ::malloc(size);
   if (block == nullptr) return nullptr;
   Handed().blocks[block] = size;

@@ -143,7 +143,7 @@ TEST_F(CoreDevice, DriveRemovedBeforeTheReadWalksOnlyWhatWasFilled) {
 
 TEST_F(CoreDevice, NoBufferForTheDriveListGivesAnEmptyList) {
   FakeHost().drives = {Fixed('C', 1ull << 36, 1ull << 35)};
-  fakes::FailOperation("malloc");
+  fakes::FailOperation("host_platform::malloc");
   ASSERT_EQ(GetCoreDeviceInfo(section), 0);
   EXPECT_EQ(cJSON_GetArraySize(Info()), 0);
   EXPECT_EQ(NumberAt(section, "disk/count"), 0);

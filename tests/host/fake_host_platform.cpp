@@ -243,7 +243,7 @@ BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesP
 }
 
 void* malloc(size_t size) {
-  if (fakes::ShouldFail("malloc")) return nullptr;
+  if (fakes::ShouldFail("host_platform::malloc")) return nullptr;
   char* block = static_cast<char*>(std::malloc(size));
   // Filled with drive entries of a drive no test has, so that reading bytes
   // the platform never wrote shows up as a query of "Q:\".

@@ -136,7 +136,7 @@ ULONG GetAdaptersAddresses(ULONG family, ULONG flags, PVOID, PIP_ADAPTER_ADDRESS
 }
 
 void* malloc(size_t size) {
-  if (fakes::ShouldFail("malloc")) return nullptr;
+  if (fakes::ShouldFail("net_platform::malloc")) return nullptr;
   void* block = ::malloc(size);
   if (block == nullptr) return nullptr;
   Blocks()[block] = size;

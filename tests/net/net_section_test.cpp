@@ -165,7 +165,7 @@ TEST_F(NetSection, FailuresLeaveNoNetKey) {
       {"second query fails", [](AdapterChain&) { fakes::FailOperation("GetAdaptersAddresses", 2); }, 2},
       {"first query fails, leaving the size 0", [](AdapterChain&) { fakes::FailOperation("GetAdaptersAddresses", 1); },
        2},
-      {"block cannot be allocated", [](AdapterChain&) { fakes::FailOperation("malloc"); }, 1},
+      {"block cannot be allocated", [](AdapterChain&) { fakes::FailOperation("net_platform::malloc"); }, 1},
       {"no adapter", [](AdapterChain& c) { c = AdapterChain(); }, 2},
       {"second adapter without description", [](AdapterChain& c) { c.AddAdapter(nullptr); }, 2},
       {"address of another family",
@@ -201,7 +201,7 @@ TEST_F(NetSection, FailuresLeaveNoNetKey) {
   chain.AddAdapter(L"eth0");
   FakeNet().adapters = chain.First();
   EXPECT_EQ(ToAnsi(RunQuery(onlyNet)).rfind("{\n\t\"net\":\t{\n\t\t\"networkCard\":\t{\n\t\t\t\"list\":\t[{", 0), 0u);
-  EXPECT_EQ(fakes::CallCount("malloc"), 1);
+  EXPECT_EQ(fakes::CallCount("net_platform::malloc"), 1);
 }
 
 TEST_F(NetSection, MissingArgumentsAreRefused) {
@@ -212,7 +212,7 @@ TEST_F(NetSection, MissingArgumentsAreRefused) {
   EXPECT_EQ(AddAdapterAddresses(nullptr, adapter), -1);
   EXPECT_EQ(AddAdapterAddresses(object, nullptr), -1);
   EXPECT_EQ(PrintedText(object), "{\n}");
-  EXPECT_EQ(fakes::CallCount("malloc"), 0);
+  EXPECT_EQ(fakes::CallCount("net_platform::malloc"), 0);
   cJSON_Delete(object);
 }
 
