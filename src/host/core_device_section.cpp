@@ -1,10 +1,10 @@
 #include "host/core_device_section.h"
 
 #include "cJSON.h"
-#include "host/byte_size_member.h"
 #include "host/system_info.h"
 #include "process/measured_clock.h"
 #include "query/diagnostic_log.h"
+#include "query/text_helpers.h"
 
 int GetCPUInfo(cJSON* cpu) {
   const SystemInfo* info = EnsureSystemInfo();

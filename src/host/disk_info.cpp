@@ -1,7 +1,7 @@
 #include "cJSON.h"
-#include "host/byte_size_member.h"
 #include "host/core_device_section.h"
 #include "host/host_platform.h"
+#include "query/text_helpers.h"
 
 namespace {
 

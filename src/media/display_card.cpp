@@ -13,15 +13,6 @@ int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]) {
   return GetClassDeviceName("Display", index, name);
 }
 
-namespace {
-
-void AddByteSize(cJSON* object, const char* key, uint64_t bytes) {
-  char text[kByteSizeTextSize];
-  cJSON_AddStringToObject(object, key, FormatByteSize(text, static_cast<double>(bytes)));
-}
-
-}  // namespace
-
 void AddDisplayMemory(cJSON* displayCard) {
   cJSON* mem = cJSON_AddObjectToObject(displayCard, "mem");
   uint64_t total = 0, local = 0;
@@ -31,8 +22,8 @@ void AddDisplayMemory(cJSON* displayCard) {
     cJSON_AddStringToObject(mem, "dedicateMemory", "Unknown");
     return;
   }
-  AddByteSize(mem, "totalMemory", total);
-  AddByteSize(mem, "dedicateMemory", local);
+  AddByteSizeString(mem, "totalMemory", static_cast<double>(total));
+  AddByteSizeString(mem, "dedicateMemory", static_cast<double>(local));
 }
 
 int GetDisplayCardInfo(cJSON* displayCard) {

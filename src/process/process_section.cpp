@@ -29,11 +29,6 @@ void ReadMemoryCounters(ProcessEntry* record) {
   process_platform::CloseHandle(process);
 }
 
-void AddByteSize(cJSON* object, const char* key, uint64_t bytes) {
-  char text[kByteSizeTextSize];
-  cJSON_AddStringToObject(object, key, FormatByteSize(text, static_cast<double>(bytes)));
-}
-
 // False when the entry's object cannot be allocated.
 bool AddProcess(cJSON* info, ProcessEntry* record) {
   cJSON* entry = cJSON_CreateObject();
@@ -42,8 +37,8 @@ bool AddProcess(cJSON* info, ProcessEntry* record) {
   ReadMemoryCounters(record);
   cJSON_AddStringToObject(entry, "name", record->exeName);
   cJSON_AddNumberToObject(entry, "cpu_usage", record->cpuUsage);
-  AddByteSize(entry, "mem", record->workingSet);
-  AddByteSize(entry, "vmem", record->pagefileUsage);
+  AddByteSizeString(entry, "mem", static_cast<double>(record->workingSet));
+  AddByteSizeString(entry, "vmem", static_cast<double>(record->pagefileUsage));
   return true;
 }
 

@@ -23,6 +23,11 @@ char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes) {
   return buffer;
 }
 
+void AddByteSizeString(cJSON* object, const char* key, double bytes) {
+  char text[kByteSizeTextSize];
+  cJSON_AddStringToObject(object, key, FormatByteSize(text, bytes));
+}
+
 namespace {
 
 int AnsiBytesNeeded(const wchar_t* source, int units) {

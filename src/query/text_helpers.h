@@ -12,6 +12,9 @@ constexpr size_t kByteSizeTextSize = 32;
 // Renders a byte count as "%.0f B", "%.2f KB", "%.2f MB" or "%.2f GB".
 char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes);
 
+// Adds `key` as a string member holding FormatByteSize of `bytes`.
+void AddByteSizeString(cJSON* object, const char* key, double bytes);
+
 // Converts UTF-16 text to the ANSI code page into at most `size` bytes of
 // `destination`. When the whole text does not fit with a terminator, it is
 // shortened at a character boundary; whatever is written is terminated.
