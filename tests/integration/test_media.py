@@ -11,7 +11,6 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -101,15 +100,15 @@ class PulseDaemon:
         return [tuple(d) for d in devices]
 
 
-class MediaTest(unittest.TestCase):
+class MediaTest(vantrel_wine.TempDirTest):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="vantrel-media-")
+        super().setUp()
         self.settings = []  # AppDefaults keys to remove
 
     def tearDown(self):
         for key in self.settings:
             vantrel_wine.reg_delete(key)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().tearDown()
 
     def host(self, exe_name, windows_version=None):
         """A copy of the query host with settings of its own."""
