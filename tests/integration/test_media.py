@@ -95,7 +95,7 @@ class PulseDaemon:
             key, _, value = line.strip().partition(": ")
             if key == "Description":
                 devices.append([value, None])
-            elif key == "Sample Specification":
+            elif key.startswith("Sample ") and value.endswith("Hz"):  # "s16le 2ch 44100Hz"
                 devices[-1][1] = int(value.split()[1].rstrip("ch"))
         return [tuple(d) for d in devices]
 
