@@ -34,6 +34,13 @@ class BuiltFiles(unittest.TestCase):
             self.assertTrue(found)
             self.assertEqual([d for d in found if not SYSTEM_DLLS.match(d)], [], path)
 
+    def test_dll_needs_no_function_newer_than_windows_vista(self):
+        # The K32 names of the process status functions exist from Windows 7 on;
+        # psapi.dll has them everywhere.
+        functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\S+)$", objdump(self.dll, "-p"), re.M)
+        self.assertIn("GetProcessMemoryInfo", functions)
+        self.assertEqual([f for f in functions if f.startswith("K32")], [])
+
     def test_dll_is_32_bit_and_carries_its_version(self):
         self.assertIn("file format pei-i386", objdump(self.dll, "-f"))
         self.assertIn(".rsrc", objdump(self.dll, "-h"))
