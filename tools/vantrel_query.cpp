@@ -37,11 +37,13 @@ std::string OwnFolder() {
 }
 
 void PrintStats(int call) {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  // PagefileUsage is the committed private memory (Wine leaves the newer
+  // PrivateUsage field at 0).
+  PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
   HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  fprintf(stderr, "call %d: private=%lu peak=%lu handle=%lu\n", call, static_cast<unsigned long>(counters.PrivateUsage),
+  fprintf(stderr, "call %d: private=%lu peak=%lu handle=%lu\n", call, static_cast<unsigned long>(counters.PagefileUsage),
           static_cast<unsigned long>(counters.PeakWorkingSetSize),
           static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(probe)));
   if (probe) CloseHandle(probe);

@@ -46,6 +46,7 @@ class Soak(unittest.TestCase):
         private_last, handle_last = stats[CALLS]
         print("\nsoak: %d calls, private bytes %d after call %d, %d after the last; probe handle %d then %d"
               % (CALLS, private_after_warm_up, WARM_UP, private_last, handle_after_warm_up, handle_last))
+        self.assertGreater(private_after_warm_up, 1024 * 1024)
         # A leaked handle takes the lowest free slot, so the probe's value grows.
         self.assertLessEqual(handle_last, handle_after_warm_up)
         self.assertLessEqual(private_last - private_after_warm_up, PRIVATE_GROWTH_LIMIT)
