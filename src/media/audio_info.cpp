@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "cJSON.h"
+#include "media/array_objects.h"
 #include "media/audio_device_windows_core.h"
 #include "media/media_platform.h"
 #include "media/wave_devices.h"
@@ -41,11 +42,8 @@ void ListEndpoints(AudioDeviceWindowsCore& audio, int16_t count, EndpointNameRea
   char name[kDeviceNameSize] = {};
   for (int16_t index = 0; index < count; ++index) {
     (audio.*readName)(static_cast<uint16_t>(index), name, nullptr);
-    cJSON* entry = cJSON_CreateObject();
-    if (!cJSON_AddItemToArray(list, entry)) {
-      cJSON_Delete(entry);
-      continue;
-    }
+    cJSON* entry = AppendNewObject(list);
+    if (entry == nullptr) continue;
     cJSON_AddStringToObject(entry, "name", name);
     readCaps(static_cast<UINT>(index), entry);
   }

@@ -4,6 +4,7 @@
 
 #include "cJSON.h"
 #include "devclass/class_device_name.h"
+#include "media/array_objects.h"
 #include "query/diagnostic_log.h"
 #include "query/text_helpers.h"
 
@@ -35,11 +36,8 @@ int GetDisplayCardInfo(cJSON* displayCard) {
   for (uint32_t index = 0; index < kMaxDisplayAdapters; ++index) {
     ReadDisplayAdapterName(index, name);
     if (name[0] == '\0') break;
-    cJSON* adapter = cJSON_CreateObject();
-    if (!cJSON_AddItemToArray(info, adapter)) {
-      cJSON_Delete(adapter);
-      continue;
-    }
+    cJSON* adapter = AppendNewObject(info);
+    if (adapter == nullptr) continue;
     cJSON_AddStringToObject(adapter, "name", name);
     ++count;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cJSON.h"
+#include "media/array_objects.h"
 #include "media/media_platform.h"
 #include "media/wave_formats.h"
 #include "query/diagnostic_log.h"
@@ -41,11 +42,7 @@ const WaveDirection kRecording = {media_platform::waveInGetNumDevs,
 
 template <typename Caps>
 void AddWaveDevice(const WaveDirection& direction, cJSON* list, UINT device, UINT deviceCount) {
-  cJSON* entry = cJSON_CreateObject();
-  if (!cJSON_AddItemToArray(list, entry)) {
-    cJSON_Delete(entry);
-    entry = nullptr;
-  }
+  cJSON* entry = AppendNewObject(list);  // when missing, the device is still queried and logged
   cJSON* formats = cJSON_CreateArray();
   Caps caps;
   // Only the wave-out capabilities are cleared; either is read only after

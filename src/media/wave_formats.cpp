@@ -11,8 +11,9 @@ struct WaveFormat {
   const char* text;
 };
 
-// Mono before stereo within each rate and size, which is not the order of
-// the bits. The 48 kHz formats are not reported.
+// Within each rate both mono formats (8, then 16 bits) before both stereo
+// ones, which is not the order of the bits. The 48 kHz formats are not
+// reported.
 const WaveFormat kWaveFormats[] = {
     {WAVE_FORMAT_1M08, "11.025 kHz,mono,8-bit"},   {WAVE_FORMAT_1M16, "11.025 kHz,mono,16-bit"},
     {WAVE_FORMAT_1S08, "11.025 kHz,stereo,8-bit"}, {WAVE_FORMAT_1S16, "11.025 kHz, stereo,16-bit"},
