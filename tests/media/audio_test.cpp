@@ -5,6 +5,7 @@
 #include "cJSON.h"
 #include "fault_injection.h"
 #include "media/audio_device_windows_core.h"
+#include "media/audio_info.h"
 #include "media/wave_devices.h"
 #include "media/wave_formats.h"
 #include "media_test_fixture.h"
@@ -109,6 +110,17 @@ TEST_F(Audio, MissingContainersFailTheLegacyListing) {
   EXPECT_EQ(PrintedText(object), "{\n}");
   cJSON_Delete(list);
   cJSON_Delete(object);
+}
+
+// Without the playout containers the listing stops there: no recording part.
+TEST_F(Audio, LegacyPathStopsAtAFailedPlayoutPart) {
+  FakeMedia().majorVersion = 5;
+  FakeMedia().waveIn = {Wave(L"Microphone")};
+  OpenDiagnosticLog();
+  EXPECT_EQ(GetAudioInfo(nullptr), -1);
+  CloseDiagnosticLog();
+  EXPECT_EQ(LogLines(), (Lines{"AudioPlayoutWaveWin: playout or list is NULL",
+                               "[ERROR] AudioPlayoutWaveWin or AudioRecordingWaveWin fail"}));
 }
 
 TEST(WaveFormats, TextsInTableOrderForTheSetBits) {

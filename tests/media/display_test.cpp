@@ -3,6 +3,7 @@
 
 #include "cJSON.h"
 #include "fault_injection.h"
+#include "media/display_card.h"
 #include "media_test_fixture.h"
 
 namespace {
@@ -126,6 +127,20 @@ TEST_F(Display, AnExceptionInsideTheQueryGivesZeroFigures) {
   ASSERT_EQ(Collect(), 0);
   EXPECT_EQ(Member("displayCard/mem"), "{\n\t\"totalMemory\":\t\"0 B\",\n\t\"dedicateMemory\":\t\"0 B\"\n}");
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
+}
+
+// The figures are written only when the query ran through.
+TEST_F(Display, NothingIsStoredWhenTheQueryThrowsOrFails) {
+  FakeMedia().vidMemTotal = 768u << 20;
+  FakeMedia().localVidMem = 512u << 20;
+  uint64_t total = 7, local = 9;
+  FakeMedia().getCapsThrows = true;
+  EXPECT_EQ(GetDisplayMemory(&total, &local), 0);
+  FakeMedia().getCapsThrows = false;
+  fakes::FailOperation("IDirectDraw2::Initialize");
+  EXPECT_EQ(GetDisplayMemory(&total, &local), -1);
+  EXPECT_EQ(total, 7u);
+  EXPECT_EQ(local, 9u);
 }
 
 }  // namespace
