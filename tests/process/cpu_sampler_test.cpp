@@ -50,6 +50,15 @@ TEST_F(CpuSampler, ProcessUsingOneOfFourProcessorsGets25AndTheMachineItsTotal) {
   EXPECT_FLOAT_EQ(MeasuredClockGHz, 2.60f);
 }
 
+// A loaded machine whose pause took two seconds: the usage is over the
+// measured interval, not over the pause's nominal length.
+TEST_F(CpuSampler, UsageDividesByTheMeasuredWallClockInterval) {
+  FakeProcesses().wallClockPerSleptMs = 20000;
+  Add(8, {{40000000, 0}, {80000000, 0}});  // T grows by 10,000,000 on four processors
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(Usages(list), std::vector<int>{50});
+}
+
 TEST_F(CpuSampler, ClockFiguresFromTheCountedCycles) {
   Add(8, {{1, 1}});
   struct Case {
@@ -72,7 +81,7 @@ TEST_F(CpuSampler, FirstSampleBelowOneUnitPerProcessorCountsAsNone) {
 }
 
 TEST_F(CpuSampler, WallClockStandingStillEndsBeforeTheSecondPassWithEveryUsageZero) {
-  FakeProcesses().sleepAdvancesWallClock = false;
+  FakeProcesses().wallClockPerSleptMs = 0;
   Add(8, {{4000000, 0}, {8000000, 0}});
   AddUnopenable(12);
   FakeProcesses().tables = {{{12, 300, 200}, {8, 0, 500}}};  // a since-boot share of 50 in the first pass
@@ -142,6 +151,9 @@ TEST_F(CpuSampler, UnopenableProcessIsSampledThroughTheProcessTable) {
                             {{0, 1000, 0}, {12, 60, 40}, {8, 40, 60}}};    // all 1200, process 12 +50
   EXPECT_EQ(Sample(), 1);
   EXPECT_EQ(Usages(list), (std::vector<int>{0, 25}));
+  // Through the table the fields hold this process's sum and the sum of all.
+  EXPECT_EQ(list.entries[1].cpuTimePrev, 100u);
+  EXPECT_EQ(list.entries[1].cpuTimeNow, 1200u);
   EXPECT_EQ(FakeProcesses().tableLengths, (std::vector<ULONG>{0x20000, 0x20000}));
 }
 

@@ -207,7 +207,7 @@ void Sleep(DWORD milliseconds) {
   FakeProcessPlatform& fake = FakeProcesses();
   fake.sleeps.push_back(milliseconds);
   fake.timeStampCounter += fake.cyclesPerSleep;
-  if (fake.sleepAdvancesWallClock) fake.wallClock += uint64_t{milliseconds} * 10000;
+  fake.wallClock += uint64_t{milliseconds} * fake.wallClockPerSleptMs;
 }
 
 uint64_t ReadTimeStampCounter() {

@@ -63,7 +63,8 @@ struct FakeProcessPlatform {
   std::vector<FakeProcess> processes;  // in snapshot order
   DWORD processors = 4;
   uint64_t wallClock = 133000000000000000ull;   // GetSystemTimeAsFileTime
-  bool sleepAdvancesWallClock = true;           // by the milliseconds slept
+  // The wall clock's advance per millisecond slept, 100 ns; 0 stands still.
+  uint64_t wallClockPerSleptMs = 10000;
   uint64_t timeStampCounter = 1000;
   uint64_t cyclesPerSleep = 2593000000ull;      // the counter advances by this in Sleep
   // GetSystemTimes answers, one per call, the last repeating.
