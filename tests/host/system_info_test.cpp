@@ -169,19 +169,28 @@ TEST_F(HostFacts, FailingQueriesLeaveTheirFieldsCleared) {
   EXPECT_TRUE(info.is64BitOS);
 }
 
-TEST_F(HostFacts, NamesLongerThanTheirBufferStayEmpty) {
+// The names are asked for with 255, the directories with their 256 bytes.
+TEST_F(HostFacts, TextsLongerThanTheirBufferStayEmpty) {
   FakeHost().computerName = std::string(255, 'N');
   FakeHost().userName = std::string(255, 'U');
+  FakeHost().systemDirectory = std::string(256, 'S');
+  FakeHost().windowsDirectory = std::string(256, 'W');
   SystemInfo info;
   FillSystemInfo(&info);
   EXPECT_STREQ(info.computerName, "");
   EXPECT_STREQ(info.userName, "");
+  EXPECT_STREQ(info.sysDir, "");
+  EXPECT_STREQ(info.winDir, "");
   FakeHost().computerName = std::string(254, 'N');
   FakeHost().userName = std::string(254, 'U');
+  FakeHost().systemDirectory = std::string(255, 'S');
+  FakeHost().windowsDirectory = std::string(255, 'W');
   SystemInfo fits;
   FillSystemInfo(&fits);
   EXPECT_EQ(std::string(fits.computerName), std::string(254, 'N'));
   EXPECT_EQ(std::string(fits.userName), std::string(254, 'U'));
+  EXPECT_EQ(std::string(fits.sysDir), std::string(255, 'S'));
+  EXPECT_EQ(std::string(fits.winDir), std::string(255, 'W'));
 }
 
 TEST_F(HostFacts, RecordIsCreatedAndFilledOnce) {
