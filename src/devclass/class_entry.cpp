@@ -15,18 +15,22 @@ cJSON* AddClassEntry(cJSON* section, const char* className, const char* descript
   if (section == nullptr || className == nullptr || description == nullptr || classGuid == nullptr) return nullptr;
   cJSON* entry = cJSON_CreateObject();
   if (entry == nullptr) return nullptr;
-  cJSON_AddItemToObject(entry, "class", cJSON_CreateString(className));
-  cJSON_AddItemToObject(entry, "desc", cJSON_CreateString(description));
+  // The cJSON_Add*ToObject helpers free the item when the key cannot be copied.
+  cJSON_AddStringToObject(entry, "class", className);
+  cJSON_AddStringToObject(entry, "desc", description);
 
   wchar_t guidText[kGuidTextUnits];
-  cJSON* list = nullptr;
-  if (devclass_platform::StringFromGUID2(*classGuid, guidText, kGuidTextUnits) == 0 ||
-      (list = cJSON_CreateArray()) == nullptr) {
+  if (devclass_platform::StringFromGUID2(*classGuid, guidText, kGuidTextUnits) == 0) {
     cJSON_Delete(entry);
     return nullptr;
   }
   AddAnsiStringFromWide(entry, "guid", guidText);
-  cJSON_AddItemToObject(entry, "list", list);
+  // Without its list the entry could hold no device name: the class is skipped.
+  cJSON* list = cJSON_AddArrayToObject(entry, "list");
+  if (list == nullptr) {
+    cJSON_Delete(entry);
+    return nullptr;
+  }
   // The entry joins the section only once it is complete but for its names.
   cJSON_AddItemToArray(section, entry);
   return list;

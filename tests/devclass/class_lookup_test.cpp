@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cJSON.h"
+#include "cjson_allocations.h"
 #include "devclass/class_device_name.h"
 #include "devclass/class_entry.h"
 #include "devclass/device_class_info.h"
@@ -187,6 +188,30 @@ TEST_F(ClassLookup, NoEntryWithoutAnArgumentOrGuidText) {
   EXPECT_EQ(AddClassEntry(section, "Ports", "d", &guid), nullptr);
   EXPECT_EQ(PrintedText(section), "[]");
   cJSON_Delete(section);
+}
+
+TEST_F(ClassLookup, EntryOutOfMemoryAnywhereLeavesAWholeEntryOrNoneAndLeaksNothing) {
+  GUID guid = FakeGuid(1);
+  fakes::CountedCjsonAllocations counted;
+  int skipped = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of the entry fails");
+    fakes::ResetFaults();
+    cJSON* section = cJSON_CreateArray();
+    fakes::FailOperation("cJSON_malloc", n + 1);  // the first allocation is the section
+    cJSON* list = AddClassEntry(section, "Ports", "Ports devices", &guid);
+    EXPECT_EQ(cJSON_GetArraySize(section), list != nullptr ? 1 : 0);
+    if (list != nullptr) {
+      // The list returned is the entry's own: the names added to it are freed with the section.
+      EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(section, 0), "list"), list);
+      cJSON_AddItemToArray(list, cJSON_CreateString("COM1"));
+    }
+    cJSON_Delete(section);
+    EXPECT_EQ(fakes::Outstanding("cjson"), 0);
+    if (fakes::CallCount("cJSON_malloc") <= n) break;
+    if (list == nullptr) ++skipped;
+  }
+  EXPECT_GT(skipped, 0);
 }
 
 }  // namespace

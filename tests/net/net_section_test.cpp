@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "adapter_chain.h"
 #include "cJSON.h"
+#include "cjson_allocations.h"
 #include "fake_net_platform.h"
 #include "fake_query_platform.h"
 #include "fault_injection.h"
@@ -216,25 +216,13 @@ TEST_F(NetSection, MissingArgumentsAreRefused) {
   cJSON_Delete(object);
 }
 
-// cJSON allocations counted and failed like platform operations.
-void* CountedMalloc(size_t size) {
-  if (fakes::ShouldFail("cJSON_malloc")) return nullptr;
-  fakes::Acquired("cjson");
-  return malloc(size);
-}
-void CountedFree(void* item) {
-  if (item != nullptr) fakes::Released("cjson");
-  free(item);
-}
-
 TEST_F(NetSection, RunningOutOfMemoryAnywhereLeaksNothing) {
   IP_ADAPTER_ADDRESSES* ethernet = chain.AddAdapter(L"eth0");
   chain.AddIPv4(ethernet, {192, 168, 1, 10});
   chain.AddIPv6(ethernet, {0xfe80, 0, 0, 0, 0, 0, 0, 1});
   chain.AddAdapter(L"lo", IF_TYPE_SOFTWARE_LOOPBACK);
   FakeNet().adapters = chain.First();
-  cJSON_Hooks hooks = {CountedMalloc, CountedFree};
-  cJSON_InitHooks(&hooks);
+  fakes::CountedCjsonAllocations counted;
   int failures = 0;
   for (int n = 1;; ++n) {
     fakes::ResetFaults();
@@ -247,7 +235,6 @@ TEST_F(NetSection, RunningOutOfMemoryAnywhereLeaksNothing) {
     if (fakes::CallCount("cJSON_malloc") <= n) break;
     ++failures;
   }
-  cJSON_InitHooks(nullptr);
   EXPECT_GT(failures, 20);
 }
 
