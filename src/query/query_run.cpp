@@ -38,14 +38,11 @@ constexpr Stage kDevices = {"devices", "GetAllDeviceInfo cost : %d ms\n",
                             "[Warning] GetAllDeviceInfo Timeout, cost : %d ms\n"};
 
 // Attaches the section under its key when it succeeded, deletes it otherwise.
+// A section whose key cannot be copied is not attached, so it counts as failed.
 void FinishSection(cJSON* root, cJSON* section, bool succeeded, const Stage& stage, clock_t& mark) {
-  if (succeeded && section != nullptr && root != nullptr) {
-    cJSON_AddItemToObject(root, stage.key, section);
-  } else {
-    cJSON_Delete(section);
-    succeeded = false;
-  }
-  LogStage(mark, succeeded ? stage.successLine : stage.failureLine);
+  bool attached = succeeded && cJSON_AddItemToObject(root, stage.key, section);
+  if (!attached) cJSON_Delete(section);
+  LogStage(mark, attached ? stage.successLine : stage.failureLine);
 }
 
 void RunSection(cJSON* root, cJSON* section, SectionCollector collector, const Stage& stage, clock_t& mark) {
@@ -107,14 +104,9 @@ const wchar_t* RunQuery(const CollectorSet& collectors) {
   RunSection(root, coreDevice, collectors.coreDevice, kCoreDevice, mark);
   RunSection(root, system, collectors.system, kSystem, mark);
 
-  bool netSucceeded = false;
-  if (net != nullptr) {
-    cJSON* networkCard = cJSON_CreateObject();
-    if (networkCard != nullptr) {
-      cJSON_AddItemToObject(net, "networkCard", networkCard);
-      netSucceeded = collectors.net(networkCard) != kSectionFailed;
-    }
-  }
+  // Null when "net" is missing or the inner object cannot be created and added.
+  cJSON* networkCard = cJSON_AddObjectToObject(net, "networkCard");
+  bool netSucceeded = networkCard != nullptr && collectors.net(networkCard) != kSectionFailed;
   FinishSection(root, net, netSucceeded, kNet, mark);
 
   bool devicesSucceeded = devices != nullptr && collectors.devices(devices, queryStart) != kDevicesTimedOut;

@@ -28,6 +28,12 @@ TEST(ReportPrinter, NumbersFollowTheIntegerFixedAndExponentRules) {
       {-0.25, "-0.250000"},
       {999999999.5, "999999999.500000"},
       {3.01f, "3.010000"},
+      // Within 2^-52 of a whole number counts as whole; just beyond it does not.
+      {-1e-16, "0"},
+      {3e-16, "3.000000e-016"},
+      // The exponent form goes by magnitude, from 1e-6 exclusive.
+      {-1234567890.5, "-1.234568e+009"},
+      {0.000001, "0.000001"},
   };
   for (const NumberCase& c : cases) {
     cJSON* number = cJSON_CreateNumber(c.value);

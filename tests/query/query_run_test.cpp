@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cJSON.h"
+#include "cjson_allocations.h"
+#include "fault_injection.h"
 #include "fake_query_platform.h"
 #include "query/diagnostic_log.h"
 #include "query/query_run.h"
@@ -19,6 +21,7 @@ namespace {
 // Scripted collectors: each status and what each writes is set per test.
 struct Script {
   int media = 0, process = 0, coreDevice = 0, system = 0, net = 0, devices = 0;
+  std::string mediaText = "media";
   std::string mediaLogLine;
   int largeStrings = 0;  // strings of 1000 bytes put into "process"
   clock_t devicesStart = -1;
@@ -26,7 +29,7 @@ struct Script {
 Script script;
 
 int Media(cJSON* c) {
-  cJSON_AddStringToObject(c, "m", "media");
+  cJSON_AddStringToObject(c, "m", script.mediaText.c_str());
   if (!script.mediaLogLine.empty()) LogLine("%s", script.mediaLogLine.c_str());
   return script.media;
 }
@@ -257,13 +260,63 @@ TEST_F(QueryRun, OversizeReportDropsItsLastSectionsAndStaysWhole) {
   EXPECT_NE(log.find("[WARNING] report too long, \"process\" left out\r\n"), std::string::npos);
 }
 
-TEST_F(QueryRun, ReportJustInsideTheBufferIsKeptWhole) {
-  script.largeStrings = 140;  // about 141,000 characters
-  cJSON* root = ParseReport(RunQuery(kScripted));
+TEST_F(QueryRun, ReportFillingTheBufferIsKeptWholeAndOneCharacterMoreIsNot) {
+  // The buffer holds 153,599 units of text and the terminator.
+  const size_t kLongest = kResultBufferUnits - 1;
+  script.largeStrings = 150;  // about 151,000 characters
+  size_t length = wcslen(RunQuery(kScripted));
+  ASSERT_LT(length, kLongest);
+  script.mediaText += std::string(kLongest - length, 'm');
+  ASSERT_EQ(wcslen(RunQuery(kScripted)), kLongest);
+  cJSON* root = ParseReport(ResultBuffer);
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(cJSON_HasObjectItem(root, "devices"));
-  EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(root, "process")), 140);
   cJSON_Delete(root);
+
+  script.mediaText += 'm';
+  root = ParseReport(RunQuery(kScripted));
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(cJSON_HasObjectItem(root, "devices"));
+  EXPECT_TRUE(cJSON_HasObjectItem(root, "net"));
+  cJSON_Delete(root);
+}
+
+// Every allocation of the tree failing in turn: nothing leaks, and a section
+// is in the report exactly when its stage line says it succeeded.
+TEST_F(QueryRun, OutOfMemoryAnywhereLeaksNothingAndTheLogTellsWhatIsReported) {
+  const struct {
+    const char* key;
+    const char* successLine;
+  } kStages[] = {{"media", "\nGetMediaDeviceInfo cost"}, {"process", "\nGetProcessInfo cost"},
+                 {"coreDevice", "\nGetCoreDeviceInfo cost"}, {"system", "\nGetOSSystemInfo cost"},
+                 {"net", "\nGetNetInfo cost"}, {"devices", "\nGetAllDeviceInfo cost"}};
+  int lost = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    DeleteFileA(logPath.c_str());
+    std::string report;
+    int allocations = 0;
+    {
+      fakes::CountedCjsonAllocations counted;
+      fakes::ResetFaults();
+      fakes::FailOperation("cJSON_malloc", n);
+      report = ToAnsi(RunQuery(kScripted));
+      allocations = fakes::CallCount("cJSON_malloc");
+      EXPECT_EQ(fakes::Outstanding("cjson"), 0);
+    }
+    // Without a root object there is no tree to print: the text is empty.
+    cJSON* root = cJSON_Parse(report.empty() ? "{}" : report.c_str());
+    ASSERT_NE(root, nullptr) << report;
+    std::string log = ReadFileBytes(logPath);
+    for (const auto& stage : kStages) {
+      bool reported = cJSON_HasObjectItem(root, stage.key);
+      EXPECT_EQ(reported, log.find(stage.successLine) != std::string::npos) << stage.key;
+      if (!reported) ++lost;
+    }
+    cJSON_Delete(root);
+    if (allocations < n) break;
+  }
+  EXPECT_GT(lost, 0);
 }
 
 }  // namespace

@@ -54,8 +54,6 @@ TEST(WideToAnsi, ConvertsToTheAnsiCodePage) {
 TEST(WideToAnsi, TextThatDoesNotFitIsCutAndTerminatedInsideTheBuffer) {
   char buffer[8];
   memset(buffer, 'x', sizeof buffer);
-  char guard = 'G';
-  (void)guard;
   WideToAnsi(buffer, L"0123456789", 6);
   EXPECT_STREQ(buffer, "01234");
   EXPECT_EQ(buffer[6], 'x');
