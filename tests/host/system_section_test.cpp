@@ -6,6 +6,7 @@
 
 #include "cJSON.h"
 #include "fake_host_platform.h"
+#include "cjson_allocations.h"
 #include "fault_injection.h"
 #include "host/core_device_section.h"
 #include "host/system_section.h"
@@ -84,46 +85,24 @@ TEST_F(SystemSection, FirstReaderFillsTheRecordForEveryLaterQuery) {
   cJSON_Delete(again);
 }
 
-// cJSON's allocations, failing from the nth on, counted so that nothing
-// created is lost.
-int allocationsLeft = -1;
-int liveBlocks = 0;
-void* CountingMalloc(size_t size) {
-  if (allocationsLeft == 0) return nullptr;
-  if (allocationsLeft > 0) --allocationsLeft;
-  void* block = malloc(size);
-  if (block) ++liveBlocks;
-  return block;
-}
-void CountingFree(void* block) {
-  if (block) --liveBlocks;
-  free(block);
-}
-
 TEST(HostSectionsOutOfMemory, EveryAllocationFailureFailsCleanly) {
   using Collector = int (*)(cJSON*);
   for (Collector collect : {Collector(GetCoreDeviceInfo), Collector(GetOSSystemInfo)}) {
-    for (int n = 0;; ++n) {
+    for (int n = 2;; ++n) {  // the first allocation is the section itself
       ResetFakeHost();
       FakeDrive c;
       c.totalBytes = 1ull << 36;
       FakeHost().drives = {c, c};
       FakeHost().drives[1].letter = 'D';
-      cJSON_Hooks hooks = {CountingMalloc, CountingFree};
-      cJSON_InitHooks(&hooks);
-      liveBlocks = 0;
-      allocationsLeft = -1;
+      fakes::CountedCjsonAllocations counted;
       cJSON* s = cJSON_CreateObject();
-      allocationsLeft = n;
+      fakes::FailOperation("cJSON_malloc", n);
       int status = collect(s);
-      bool ranOut = allocationsLeft == 0;
-      allocationsLeft = -1;
+      bool reached = fakes::CallCount("cJSON_malloc") >= n;
       cJSON_Delete(s);
-      cJSON_InitHooks(nullptr);
       EXPECT_TRUE(status == 0 || status == -1) << n;
-      EXPECT_EQ(liveBlocks, 0) << "allocation " << n;
-      EXPECT_EQ(fakes::OutstandingSummary(), "") << n;
-      if (!ranOut) {
+      EXPECT_EQ(fakes::OutstandingSummary(), "") << "allocation " << n;
+      if (!reached) {
         EXPECT_EQ(status, 0);
         break;
       }

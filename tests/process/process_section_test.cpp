@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cJSON.h"
+#include "cjson_allocations.h"
 #include "fake_query_platform.h"
 #include "process/process_section.h"
 #include "process_test_fixture.h"
@@ -16,20 +17,6 @@ namespace {
 int Empty(cJSON*) { return 0; }
 int EmptyDevices(cJSON*, clock_t) { return 0; }
 const CollectorSet kProcessOnly = {Empty, GetProcessInfo, Empty, Empty, Empty, EmptyDevices};
-
-// cJSON allocations that fail from the nth on, and a count of what is live.
-int allocationsUntilFailure = -1;
-int liveAllocations = 0;
-void* CountingMalloc(size_t size) {
-  if (allocationsUntilFailure == 0) return nullptr;
-  if (allocationsUntilFailure > 0) --allocationsUntilFailure;
-  ++liveAllocations;
-  return malloc(size);
-}
-void CountingFree(void* block) {
-  if (block != nullptr) --liveAllocations;
-  free(block);
-}
 
 class ProcessSection : public ProcessTest {
  protected:
@@ -178,27 +165,23 @@ TEST_F(ProcessSection, SamplerFailingCostsOnlyTheMeasurement) {
 // Every allocation of the tree failing in turn: the section either fails or
 // holds what could be allocated, and nothing is left behind.
 TEST_F(ProcessSection, AllocationFailuresLeakNothing) {
-  cJSON_Hooks hooks = {CountingMalloc, CountingFree};
-  cJSON_InitHooks(&hooks);
+  fakes::CountedCjsonAllocations counted;
   int results[2] = {0, 0};
-  for (int n = 0;; ++n) {
+  for (int n = 2;; ++n) {  // the first allocation is the section itself
     ResetFakeProcesses();
     fakes::ResetFaults();
     Add(8, "a.exe");
     Add(12, "b.exe");
-    liveAllocations = 0;
-    allocationsUntilFailure = -1;
     cJSON* object = cJSON_CreateObject();
-    allocationsUntilFailure = n;
+    fakes::FailOperation("cJSON_malloc", n);
     int status = GetProcessInfo(object);
-    allocationsUntilFailure = -1;
+    bool reached = fakes::CallCount("cJSON_malloc") >= n;
     cJSON_Delete(object);
-    EXPECT_EQ(liveAllocations, 0) << n;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << n;
+    if (!reached) break;
     ++results[status == 0 ? 0 : 1];
-    if (status == 0 && n > 40) break;
   }
-  cJSON_InitHooks(nullptr);
+  EXPECT_GT(results[0], 0);
   EXPECT_GT(results[1], 0);
 }
 
