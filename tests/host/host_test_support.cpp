@@ -45,11 +45,7 @@ double NumberAt(const cJSON* object, const std::string& path) {
 }
 
 TestLog::TestLog() {
-  char dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  path_ = std::string(dir) + "vantrel_host_test.log";
-  DeleteFileA(path_.c_str());
-  ResetFakeQuery(path_);
+  path_ = ResetFakeQueryWithFreshLog("vantrel_host_test.log");
   OpenDiagnosticLog();
 }
 

@@ -13,11 +13,7 @@ void MediaTest::SetUp() {
   fakes::ResetFaults();
   ResetFakeMedia();
   ResetFakeDevclass();
-  char dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  logPath = std::string(dir) + "vantrel_media_test.log";
-  DeleteFileA(logPath.c_str());
-  ResetFakeQuery(logPath);
+  logPath = ResetFakeQueryWithFreshLog("vantrel_media_test.log");
 }
 
 void MediaTest::TearDown() {

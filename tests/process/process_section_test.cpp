@@ -22,11 +22,7 @@ class ProcessSection : public ProcessTest {
  protected:
   void SetUp() override {
     ProcessTest::SetUp();
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    logPath = std::string(dir) + "vantrel_process_section_test.log";
-    DeleteFileA(logPath.c_str());
-    ResetFakeQuery(logPath);
+    logPath = ResetFakeQueryWithFreshLog("vantrel_process_section_test.log");
     section = cJSON_CreateObject();
   }
   void TearDown() override {

@@ -12,6 +12,15 @@ void ResetFakeQuery(const std::string& logPath) {
   FakeQuery().logPath = logPath;
 }
 
+std::string ResetFakeQueryWithFreshLog(const std::string& fileName) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  std::string path = std::string(dir) + fileName;
+  DeleteFileA(path.c_str());
+  ResetFakeQuery(path);
+  return path;
+}
+
 namespace query_platform {
 
 clock_t Clock() {

@@ -60,11 +60,7 @@ const CollectorSet kScripted = {Media, Process, CoreDevice, System, Net, Devices
 class QueryRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    logPath = std::string(dir) + "vantrel_query_run_test.log";
-    DeleteFileA(logPath.c_str());
-    ResetFakeQuery(logPath);
+    logPath = ResetFakeQueryWithFreshLog("vantrel_query_run_test.log");
     script = Script();
   }
   void TearDown() override { DeleteFileA(logPath.c_str()); }
