@@ -5,6 +5,8 @@
 # the build's to standard output.
 #
 #   scripts/build.sh [TARGET]
+#
+# VANTREL_JOBS sets how many jobs build at once (default: every processor).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD32="${VANTREL_BUILD:-$ROOT/build}"
@@ -14,5 +16,5 @@ bash "$ROOT/scripts/setup.sh" >&2
 cmake -S "$ROOT" -B "$BUILD32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
 cmake -S "$ROOT" -B "$BUILD64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" \
       -DVANTREL_BUILD32="$BUILD32" >/dev/null
-cmake --build "$BUILD32" -j"$(nproc)" "${target[@]}"
-cmake --build "$BUILD64" -j"$(nproc)" "${target[@]}"
+cmake --build "$BUILD32" -j"${VANTREL_JOBS:-$(nproc)}" "${target[@]}"
+cmake --build "$BUILD64" -j"${VANTREL_JOBS:-$(nproc)}" "${target[@]}"

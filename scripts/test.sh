@@ -16,7 +16,7 @@ for build in "$VANTREL_BUILD" "$BUILD64"; do
   export VANTREL_BUILD="$build"
   trap '"$ROOT/scripts/wine-session.sh" stop' EXIT
   "$ROOT/scripts/wine-session.sh" start
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" || status=$?
+  ctest --test-dir "$build" --output-on-failure -j"${VANTREL_JOBS:-$(nproc)}" "$@" || status=$?
   "$ROOT/scripts/wine-session.sh" stop
   trap - EXIT
 done
