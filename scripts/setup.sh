@@ -12,6 +12,17 @@ CJSON_UPSTREAM=1.7.15
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
+# The package tools' own output (their progress, debconf's notes) goes to this
+# log instead of the terminal; a step that fails says where it is.
+LOG="$DEPS/setup.log"
+mkdir -p "$DEPS"
+logged() {
+  if ! "$@" >>"$LOG" 2>&1; then
+    echo "setup: '$*' failed; the package tools' output is in $LOG" >&2
+    exit 1
+  fi
+}
+
 PACKAGES=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest dpkg-dev
           python3 python3-jsonschema pulseaudio iproute2 locales chromium)
 
@@ -20,10 +31,10 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  echo "setup: installing ${missing[*]} (the package tools' output goes to $LOG)"
+  dpkg --print-foreign-architectures | grep -qx i386 || logged $SUDO dpkg --add-architecture i386
+  logged $SUDO apt-get update -qq
+  logged $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
 # cJSON from Debian's source package, through a private apt configuration
@@ -40,11 +51,11 @@ if [ ! -f "$DEPS/cjson/cJSON.c" ]; then
   fi
   opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-  apt-get "${opts[@]}" update -qq
+  logged apt-get "${opts[@]}" update -qq
   cd "$DEPS/src"
-  if ! apt-get "${opts[@]}" source -qq "cjson=$CJSON_VERSION" >/dev/null 2>&1; then
+  if ! apt-get "${opts[@]}" source -qq "cjson=$CJSON_VERSION" >>"$LOG" 2>&1; then
     echo "setup: cjson $CJSON_VERSION not offered; taking the distribution's current revision"
-    apt-get "${opts[@]}" source -qq cjson >/dev/null
+    logged apt-get "${opts[@]}" source -qq cjson
   fi
   got=$(ls -d cjson-*/ | head -n 1)
   case "$got" in
@@ -60,7 +71,9 @@ fi
 for locale in ja_JP zh_CN ko_KR zh_TW; do
   if [ ! -d "$DEPS/locale/$locale.UTF-8" ]; then
     mkdir -p "$DEPS/locale"
-    localedef -i "$locale" -c -f UTF-8 "$DEPS/locale/$locale.UTF-8" || [ -d "$DEPS/locale/$locale.UTF-8" ]
+    # -c: the locale is written despite warnings, which the log keeps.
+    localedef -i "$locale" -c -f UTF-8 "$DEPS/locale/$locale.UTF-8" >>"$LOG" 2>&1 || [ -d "$DEPS/locale/$locale.UTF-8" ] ||
+      { echo "setup: the $locale locale cannot be compiled; localedef's output is in $LOG" >&2; exit 1; }
   fi
 done
 echo "setup: ready"

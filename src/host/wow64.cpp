@@ -9,6 +9,10 @@
 // FALSE for it: the 64-bit build asks nothing.
 bool Is64BitOS() { return true; }
 
+// So the build compiles against the headers of 64-bit Windows, which starts at
+// 5.2 (XP x64 / Server 2003); its toolchain file says which.
+static_assert(_WIN32_WINNT >= 0x0502, "the 64-bit build's _WIN32_WINNT is below the first 64-bit Windows");
+
 #else
 
 namespace {

@@ -1,17 +1,27 @@
 #!/usr/bin/env python3
-"""Checks that the PE files in the given folders import only functions that
-Windows XP SP3 (32-bit files) or XP x64 / Server 2003 SP2 (64-bit files) export.
+"""Checks that the PE files of one build's dist folders load on the oldest
+Windows of that build: Windows XP SP3 for the 32-bit build, XP x64 / Server
+2003 SP2 for the 64-bit one.
 
-    xp_imports.py DIR...
+    xp_imports.py --triple TRIPLE --ntddi 0xMMmmSS00 [--lists DIR] DIR...
 
-Every PE file in each folder is read (its import table). The
-oracle is the mingw-w64 headers of the file's own target: every imported name
-is referenced, with the headers of its DLL, in a small C file compiled under
-the XP setting of _WIN32_WINNT; mingw-w64 declares a later function only when
-_WIN32_WINNT asks for that Windows, so a name that does not compile there is
-a later one. The names no header can judge are listed in ALLOWED, each with
-its reason. Exit status 0 when every import is from XP, else 1.
+TRIPLE and the NTDDI_VERSION figure are the build's own (its toolchain file
+in cmake/ says both). Every PE file in each folder is checked three ways:
+
+1. Its imports against its list, LISTS/<arch>/<file name>.txt: the functions
+   the file imports, each checked by a developer as present on that Windows,
+   with the first Windows that has it and why that is known. An import that
+   is not on the list fails, and so does a line for one no longer imported.
+2. The operating-system and subsystem versions of its PE header: Windows
+   refuses to load an image whose subsystem version is above its own.
+3. A second opinion on every import: the mingw-w64 headers of the target,
+   compiled under the same _WIN32_WINNT and NTDDI_VERSION as the build.
+   mingw-w64 hides many later functions there, not all of them, so the list
+   comes first.
+
+Exit status 0 when every file passes, else 1 (2 for bad arguments).
 """
+import argparse
 import os
 import re
 import struct
@@ -19,13 +29,55 @@ import subprocess
 import sys
 import tempfile
 
-# Per PE machine: the target triple whose headers judge the file, and the
-# Windows it must load on. _WIN32_WINNT 0x0501 is Windows XP, 0x0502 XP x64 and
-# Server 2003 (64-bit Windows starts there); NTDDI_VERSION adds the service pack.
-MACHINES = {
-    0x014C: ("i686-w64-mingw32", "Windows XP SP3", "0x0501", "0x05010300"),
-    0x8664: ("x86_64-w64-mingw32", "Windows XP x64 / Server 2003 SP2", "0x0502", "0x05020200"),
-}
+LISTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lists")
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Windows releases by their NTDDI_VERSION names (sdkddkver.h, without the
+# prefix): the words a list line gives for the first Windows of a function.
+RELEASES = [
+    ("NT4", 0x04000000, "Windows NT 4.0"),
+    ("WIN2K", 0x05000000, "Windows 2000"),
+    ("WINXP", 0x05010000, "Windows XP"),
+    ("WINXPSP1", 0x05010100, "Windows XP SP1"),
+    ("WINXPSP2", 0x05010200, "Windows XP SP2"),
+    ("WINXPSP3", 0x05010300, "Windows XP SP3"),
+    ("WS03", 0x05020000, "Windows Server 2003"),
+    ("WS03SP1", 0x05020100, "Windows XP x64 / Server 2003 SP1"),
+    ("WS03SP2", 0x05020200, "Windows XP x64 / Server 2003 SP2"),
+    ("VISTA", 0x06000000, "Windows Vista"),
+    ("WIN7", 0x06010000, "Windows 7"),
+    ("WIN8", 0x06020000, "Windows 8"),
+    ("WINBLUE", 0x06030000, "Windows 8.1"),
+    ("WIN10", 0x0A000000, "Windows 10"),
+]
+RELEASE_BY_WORD = {word: (ntddi, name) for word, ntddi, name in RELEASES}
+RELEASE_BY_NTDDI = {ntddi: (word, name) for word, ntddi, name in RELEASES}
+
+# Per target processor: its PE machine, and the folder of its lists.
+ARCHES = {"i686": (0x014C, "i686"), "x86_64": (0x8664, "x86_64")}
+MACHINE_NAMES = {0x014C: "i686", 0x8664: "x86-64"}
+
+
+class Target:
+    """The oldest Windows one build's files load on, as the build says it."""
+
+    def __init__(self, triple, ntddi):
+        arch = triple.split("-")[0]
+        if arch not in ARCHES:
+            raise ValueError("unknown target triple %s" % triple)
+        if ntddi not in RELEASE_BY_NTDDI:
+            raise ValueError("NTDDI_VERSION 0x%08X names no Windows release this check knows" % ntddi)
+        self.triple = triple
+        self.machine, self.arch = ARCHES[arch]
+        self.ntddi = ntddi
+        self.winnt = ntddi >> 16
+        self.version = (ntddi >> 24, (ntddi >> 16) & 0xFF)
+        self.windows = RELEASE_BY_NTDDI[ntddi][1]
+
+    def releases(self):
+        """The words a list line of this target may give."""
+        return [word for word, ntddi, _ in RELEASES if ntddi <= self.ntddi]
+
 
 # The headers that declare each DLL's functions, as Microsoft's reference page
 # of each function names them; <windows.h> comes after the ones listed first.
@@ -50,26 +102,12 @@ HEADERS = {
                    "float.h", "malloc.h", "mbstring.h", "mbctype.h", "conio.h", "direct.h"],
 }
 
-# Names the headers cannot judge: the start-up interface of msvcrt.dll that
-# mingw-w64's start-up and atexit code call and no public header declares.
-# Programs of Visual C++ 6, which run on every Windows from 95 on, import the
-# same entries from msvcrt.dll, so Windows XP's msvcrt.dll exports them (the
-# wide ones of a wmain program, __wgetmainargs and __winitenv, are those of
-# Visual C++ 6's Unicode programs, which run on every Windows NT).
-ALLOWED = {
-    "msvcrt.dll": {
-        "__getmainargs": "argc, argv and the environment of a program",
-        "__initenv": "the environment handed to main (data)",
-        "__wgetmainargs": "argc, argv and the environment of a wmain program (UTF-16)",
-        "__winitenv": "the environment handed to wmain (data)",
-        "__set_app_type": "console or GUI program",
-        "__p__commode": "the default commit mode (32-bit start-up)",
-        "_commode": "the default commit mode (data; 64-bit start-up)",
-        "_amsg_exit": "the start-up code's error exit",
-        "_initterm": "runs the constructor tables",
-        "_lock": "the runtime's own locks around the atexit table",
-        "_unlock": "the runtime's own locks around the atexit table",
-    },
+# Names no header declares, which the second opinion passes over: the
+# start-up interface of msvcrt.dll that mingw-w64's start-up and atexit code
+# call. The lists say why each is there.
+HEADERLESS = {
+    "msvcrt.dll": {"__getmainargs", "__initenv", "__wgetmainargs", "__winitenv", "__set_app_type",
+                   "__p__commode", "_commode", "_amsg_exit", "_initterm", "_lock", "_unlock"},
 }
 
 
@@ -80,7 +118,8 @@ def later_runtime_name(dll, name):
 
 
 class PeFile:
-    """The parts of a PE image this check needs: machine and imported names."""
+    """The parts of a PE image this check needs: machine, header versions and
+    imported names."""
 
     def __init__(self, data):
         self.data = data
@@ -93,6 +132,10 @@ class PeFile:
         optional = pe + 24
         magic = struct.unpack_from("<H", data, optional)[0]
         self.wide = {0x10B: False, 0x20B: True}[magic]
+        # At the same place in PE32 and PE32+ headers.
+        os_major, os_minor, _, _, sub_major, sub_minor = struct.unpack_from("<6H", data, optional + 40)
+        self.os_version = (os_major, os_minor)
+        self.subsystem_version = (sub_major, sub_minor)
         directories = optional + (112 if self.wide else 96)
         self.directory = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
@@ -119,21 +162,80 @@ class PeFile:
             thunk_rva += size
 
     def imports(self):
-        """[(dll, name)] of the import table; "#N" for an ordinal."""
+        """[(dll in lower case, name)] of the import table; "#N" for an ordinal."""
         result = []
         rva, _ = self.directory[1]
         while rva:
             lookup, _, _, name, address = struct.unpack_from("<IIIII", self.data, self.offset(rva))
             if name == 0:
                 break
-            result += [(self.text(name), f) for f in self.names(lookup or address)]
+            result += [(self.text(name).lower(), f) for f in self.names(lookup or address)]
             rva += 20
         return result
 
 
-def not_compiling(triple, winnt, ntddi, dll, names):
-    """The names that do not compile under the XP headers of the DLL, with the
-    compiler's message; {} when all do."""
+def list_path(lists, target, file_name):
+    """The list of a file, named from the repository's top when it lies there."""
+    path = os.path.abspath(os.path.join(lists, target.arch, file_name + ".txt"))
+    return os.path.relpath(path, REPO) if path.startswith(REPO + os.sep) else path
+
+
+def read_list(path, shown, target):
+    """({"dll!name": line number}, problems) of one list file."""
+    entries, problems = {}, []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            where = "%s:%d" % (shown, number)
+            fields = line.split(None, 2)
+            if len(fields) < 3 or "!" not in fields[0]:
+                problems.append("%s: a line is DLL!function, the first Windows that has it and why" % where)
+                continue
+            dll, name = fields[0].split("!", 1)
+            entry, first = dll.lower() + "!" + name, fields[1]
+            if first not in RELEASE_BY_WORD:
+                problems.append("%s: %s: the first Windows is one of %s" % (where, entry, " ".join(target.releases())))
+            elif RELEASE_BY_WORD[first][0] > target.ntddi:
+                problems.append("%s: %s is from %s, later than %s: the file does not load there" %
+                                (where, entry, RELEASE_BY_WORD[first][1], target.windows))
+            if entry in entries:
+                problems.append("%s: %s is listed already on line %d" % (where, entry, entries[entry]))
+            entries.setdefault(entry, number)
+    return entries, problems
+
+
+def list_problems(path, pe, target, lists):
+    """An import not on the file's list, or a line for one it no longer imports."""
+    listed_in = list_path(lists, target, os.path.basename(path))
+    full = os.path.join(REPO, listed_in)
+    entries, problems = ({}, []) if not os.path.isfile(full) else read_list(full, listed_in, target)
+    imported = {dll + "!" + name for dll, name in pe.imports() if not name.startswith("#")}
+    for entry in sorted(imported - set(entries)):
+        problems.append(
+            "%s: %s is not on the list of the file's imports checked for %s: once checked, add the line "
+            "\"%s FIRST WHY\" to %s (FIRST: the first Windows that has it, one of %s; WHY: where that is said)" %
+            (path, entry, target.windows, entry, listed_in, " ".join(target.releases())))
+    for entry in sorted(set(entries) - imported):
+        problems.append("%s:%d: %s is no longer imported by %s: delete the line" %
+                        (listed_in, entries[entry], entry, path))
+    return problems
+
+
+def version_problems(path, pe, target):
+    """Header versions above the target's: its loader refuses the image."""
+    problems = []
+    for what, version in (("operating-system", pe.os_version), ("subsystem", pe.subsystem_version)):
+        if version > target.version:
+            problems.append("%s: %s version %d.%d is above %d.%d, the version of %s" %
+                            ((path, what) + version + target.version + (target.windows,)))
+    return problems
+
+
+def not_compiling(target, dll, names):
+    """The names that do not compile under the target's headers of the DLL,
+    with the compiler's message; {} when all do."""
     lines = ["#include <%s>" % h for h in HEADERS_FIRST.get(dll, []) + HEADERS[dll]]
     first = len(lines) + 2
     lines.append("void refs(void) {")
@@ -143,9 +245,10 @@ def not_compiling(triple, winnt, ntddi, dll, names):
         source = os.path.join(tmp, "refs.c")
         with open(source, "w") as f:
             f.write("\n".join(lines) + "\n")
+        winnt = "0x%04X" % target.winnt
         result = subprocess.run(
-            [triple + "-gcc", "-fsyntax-only", "-fmax-errors=0", "-D_WIN32_WINNT=" + winnt, "-DWINVER=" + winnt,
-             "-DNTDDI_VERSION=" + ntddi, "-D__MSVCRT_VERSION__=0x0700", "-DPSAPI_VERSION=1", source],
+            [target.triple + "-gcc", "-fsyntax-only", "-fmax-errors=0", "-D_WIN32_WINNT=" + winnt, "-DWINVER=" + winnt,
+             "-DNTDDI_VERSION=0x%08X" % target.ntddi, "-D__MSVCRT_VERSION__=0x0700", "-DPSAPI_VERSION=1", source],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     failed = {}
     for line in result.stdout.decode(errors="replace").splitlines():
@@ -153,10 +256,29 @@ def not_compiling(triple, winnt, ntddi, dll, names):
         if m and first <= int(m.group(1)) < first + len(names):
             failed.setdefault(names[int(m.group(1)) - first], m.group(2))
         elif m:
-            raise RuntimeError("%s headers of %s do not compile: %s" % (dll, triple, line))
+            raise RuntimeError("%s headers of %s do not compile: %s" % (dll, target.triple, line))
     if result.returncode != 0 and not failed:
-        raise RuntimeError("%s: %s" % (triple, result.stdout.decode(errors="replace")))
+        raise RuntimeError("%s: %s" % (target.triple, result.stdout.decode(errors="replace")))
     return failed
+
+
+def header_problems(path, pe, target):
+    """The second opinion: imports that the target's headers do not declare."""
+    problems, by_dll = [], {}
+    for dll, name in pe.imports():
+        by_dll.setdefault(dll, []).append(name)
+    for dll, names in sorted(by_dll.items()):
+        if dll not in HEADERS:
+            problems.append("%s: %s has no headers known to this check" % (path, dll))
+            continue
+        judged = [n for n in names if n not in HEADERLESS.get(dll, ()) and not n.startswith("#")]
+        problems += ["%s: %s!%s: imported by ordinal, cannot be judged" % (path, dll, n)
+                     for n in names if n.startswith("#")]
+        problems += ["%s: %s!%s: later than %s by the headers (secure runtime function)" % (path, dll, n, target.windows)
+                     for n in judged if later_runtime_name(dll, n)]
+        for name, message in sorted(not_compiling(target, dll, judged).items()):
+            problems.append("%s: %s!%s: later than %s by the headers (%s)" % (path, dll, name, target.windows, message))
+    return problems
 
 
 def pe_files(folder):
@@ -171,7 +293,7 @@ def pe_files(folder):
                 continue
 
 
-def check(folders):
+def check(folders, target, lists=LISTS):
     """Returns (problems, summary lines)."""
     problems, summary, files = [], [], []
     for folder in folders:
@@ -180,35 +302,30 @@ def check(folders):
             problems.append("%s: no PE file to check" % folder)
         files += found
     for path, pe in files:
-        if pe.machine not in MACHINES:
-            problems.append("%s: unknown machine 0x%x" % (path, pe.machine))
+        if pe.machine != target.machine:
+            problems.append("%s: a file of machine %s in a build for %s" %
+                            (path, MACHINE_NAMES.get(pe.machine, "0x%x" % pe.machine), target.triple))
             continue
-        triple, windows, winnt, ntddi = MACHINES[pe.machine]
-        by_dll = {}
-        for dll, name in pe.imports():
-            by_dll.setdefault(dll.lower(), []).append(name)
-        for dll, names in sorted(by_dll.items()):
-            if dll not in HEADERS:
-                problems.append("%s: %s has no headers known to this check" % (path, dll))
-                continue
-            allowed = ALLOWED.get(dll, {})
-            judged = [n for n in names if n not in allowed and not n.startswith("#")]
-            problems += ["%s: %s!%s: imported by ordinal, cannot be judged" % (path, dll, n)
-                         for n in names if n.startswith("#")]
-            problems += ["%s: %s!%s: later than %s (secure runtime function)" % (path, dll, n, windows)
-                         for n in judged if later_runtime_name(dll, n)]
-            for name, message in sorted(not_compiling(triple, winnt, ntddi, dll, judged).items()):
-                problems.append("%s: %s!%s: later than %s (%s)" % (path, dll, name, windows, message))
-        summary.append("%s: %d functions from %d DLLs, judged for %s" %
-                       (path, sum(len(n) for n in by_dll.values()), len(by_dll), windows))
+        problems += list_problems(path, pe, target, lists)
+        problems += version_problems(path, pe, target)
+        problems += header_problems(path, pe, target)
+        summary.append("%s: %d imports, operating-system version %d.%d, subsystem version %d.%d, checked for %s" %
+                       ((path, len(pe.imports())) + pe.os_version + pe.subsystem_version + (target.windows,)))
     return problems, summary
 
 
 def main(argv):
-    if not argv:
-        print(__doc__.strip().splitlines()[3].strip(), file=sys.stderr)
-        return 2
-    problems, summary = check(argv)
+    parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
+    parser.add_argument("--triple", required=True, help="the build's compiler triple")
+    parser.add_argument("--ntddi", required=True, type=lambda s: int(s, 16), help="the build's NTDDI_VERSION")
+    parser.add_argument("--lists", default=LISTS, help="the folder of the files' import lists")
+    parser.add_argument("folders", nargs="+", metavar="DIR")
+    args = parser.parse_args(argv)
+    try:
+        target = Target(args.triple, args.ntddi)
+    except ValueError as e:
+        parser.error(str(e))
+    problems, summary = check(args.folders, target, args.lists)
     for line in summary:
         print(line)
     for line in problems:
