@@ -20,6 +20,9 @@ function texts(changes) {
 const eth1 = () => ({ name: "eth1", ID: 3, type: "IF_TYPE_ETHERNET_CSMACD", status: "avtive",
                       IP: { list: [{ family: "AF_INET", addr: "198.51.100.7" }], count: 1 } });
 
+const disk = (name) => ({ name: name, qwTotalBytes: "10.00 GB", qwFreeBytes: "5.00 GB", dwTotalCluster: 2621440,
+                          dwFreeCLusters: 1310720, dwSectPerClust: 8, dwBytesPerSect: 512 });
+
 const CASES = [
   { name: "the same machine gives no change at all", edit() {}, facts: [], moving: [] },
   {
@@ -94,10 +97,8 @@ const CASES = [
   {
     name: "a disk added, a disk removed, a disk's size changed",
     edit(o, n) {
-      o.coreDevice.disk.info.push({ name: "E:\\", qwTotalBytes: "10.00 GB", qwFreeBytes: "5.00 GB", dwTotalCluster: 2621440,
-                                     dwFreeCLusters: 1310720, dwSectPerClust: 8, dwBytesPerSect: 512 });
-      n.coreDevice.disk.info.push({ name: "D:\\", qwTotalBytes: "931.51 GB", qwFreeBytes: "931.00 GB", dwTotalCluster: 244190208,
-                                     dwFreeCLusters: 244056000, dwSectPerClust: 8, dwBytesPerSect: 512 });
+      o.coreDevice.disk.info.push(disk("E:\\"));
+      n.coreDevice.disk.info.push(disk("D:\\"));
       n.coreDevice.disk.info[0].qwTotalBytes = "476.94 GB";
       n.coreDevice.disk.info[0].dwTotalCluster = 125026902;
     },
@@ -291,8 +292,7 @@ const CASES = [
       o.net.networkCard.list[1].name = "";
       n.net.networkCard.list[1].name = "";
       n.net.networkCard.list[1].status = "unactive";
-      n.coreDevice.disk.info.push({ name: "", qwTotalBytes: "1.00 GB", qwFreeBytes: "1.00 GB", dwTotalCluster: 1,
-                                     dwFreeCLusters: 1, dwSectPerClust: 8, dwBytesPerSect: 512 });
+      n.coreDevice.disk.info.push(disk(""));
       n.devices[0].list.push("");
       n.devices[0].list.push("");
       o.process.process.info[0].name = "";
