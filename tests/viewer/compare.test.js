@@ -320,6 +320,12 @@ const CASES = [
     moving: [],
   },
   {
+    name: "a name that would turn the text around it reads escaped, on one line",
+    edit(o, n) { n.net.networkCard.list.push(Object.assign(eth1(), { name: "\u202Eexe.txt\nsecond line" })); },
+    facts: ["net \u203a adapter \"\\u202eexe.txt\\nsecond line\": added"],
+    moving: [],
+  },
+  {
     name: "numbers compare by their own text",
     edit(o, n) { n.coreDevice.cpu.num = num("4.0"); n.system.os.osBit = "32"; },
     facts: ["system \u00b7 os.osBit: 32 \u2192 \"32\"", "coreDevice \u00b7 cpu.num: 4 \u2192 4.0"],

@@ -33,7 +33,8 @@
 //     occurrence: the item's place among the items of the same name, from 1
 //     sameNamed:  how many items have that name, the larger of the two reports' counts
 //   changeText(change) -> one line of plain text ("net \u203a adapter \"eth1\": added"),
-//     for copying a comparison and for tests
+//     for copying a comparison and for tests; names and texts quoted as
+//     report_values.quoted does (line breaks and bidirectional controls escaped)
 //   valueText(v) -> the one-line text of a value in changeText
 //
 // Rules
@@ -75,7 +76,7 @@
 //   process; within a list, the old report's items in their order (changed or
 //   removed), then the new report's added items in theirs.
 
-const { isNum, isObj, get, list, shown } = require("./report_values.js");
+const { isNum, isObj, get, list, shown, quoted } = require("./report_values.js");
 
 const FACTS = "facts";
 const MOVING = "moving";
@@ -242,12 +243,12 @@ function canonical(v) {
 
 function valueText(v) {
   if (v === undefined) return "(none)";
-  if (typeof v === "string") return JSON.stringify(v);
+  if (typeof v === "string") return quoted(v);
   return shown(v);
 }
 
 function stepText(s) {
-  return s.what + " " + (s.name === undefined ? "(no name)" : JSON.stringify(s.name)) +
+  return s.what + " " + (s.name === undefined ? "(no name)" : quoted(s.name)) +
     (s.sameNamed > 1 && s.occurrence !== undefined ? " #" + s.occurrence : "");
 }
 
