@@ -30,7 +30,8 @@
 //     name:       the identifying text(s) as the report writes them, joined by a
 //                 blank ("AF_INET 192.0.2.2" for an address); undefined when the
 //                 item has none of them
-//     occurrence: the item's place among the items of the same name, from 1
+//     occurrence: the item's place among the items of the same name, from 1;
+//                 undefined on the change of a process name's count
 //     sameNamed:  how many items have that name, the larger of the two reports' counts
 //   changeText(change) -> one line of plain text ("net \u203a adapter \"eth1\": added"),
 //     for copying a comparison and for tests; names and texts quoted as
