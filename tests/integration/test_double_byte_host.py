@@ -49,7 +49,7 @@ class DoubleByteHost(vantrel_wine.TempDirTest):
                 missing = vantrel_wine.windows_path(os.path.join(base, save + "-missing"))
                 result = vantrel_wine.wine([exe, "--save-each", missing], cwd=cwd, env=env, check=False)
                 self.assertEqual(result.returncode, 4)
-                self.assertIn(("cannot write into %s\r\n" % missing).encode("utf-8"), result.stderr)
+                self.assertIn(("cannot write into %s (error 2: " % missing).encode("utf-8"), result.stderr)
                 os.remove(os.path.join(host_dir, "Vantrel.dll"))
                 result = vantrel_wine.wine([exe], cwd=cwd, env=env, check=False)
                 self.assertEqual(result.returncode, 2)
