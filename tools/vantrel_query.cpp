@@ -164,7 +164,8 @@ int wmain(int argc, wchar_t** argv) {
   bool fileFailed = !CheckOutputPaths(&options);
   std::string report;
   uint64_t logStart = 0;
-  for (int call = 1; call <= options.repeat; ++call) {
+  // The count may be INT_MAX: the loop ends at the last call, not past it.
+  for (int call = 1;; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
     if (!options.saveDir.empty()) {
@@ -176,6 +177,7 @@ int wmain(int argc, wchar_t** argv) {
       }
     }
     if (options.stats) PrintStats(call);
+    if (call == options.repeat) break;
   }
   if (!options.htmlPath.empty() && !WriteViewerPage(options.htmlPath, report, DiagnosticLogSince(logStart))) {
     fileFailed = true;
