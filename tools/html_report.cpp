@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tool_output.h"
+#include "utf8_text.h"
 
 extern const unsigned char kViewerHtml[];
 extern const size_t kViewerHtmlSize;
@@ -110,10 +110,4 @@ std::string BuildHtmlReport(const std::string& reportUtf8, const std::string& lo
   std::string log = "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + LogBlock(logUtf8) + "</script>";
   if (!ReplaceOnce(page, kReportSlot, report) || !ReplaceOnce(page, kLogSlot, log)) return "";
   return page;
-}
-
-bool WriteHtmlReport(const std::wstring& path, const std::string& reportUtf8, const std::string& logUtf8) {
-  std::string page = BuildHtmlReport(reportUtf8, logUtf8);
-  if (page.empty()) return false;
-  return WriteWholeFile(path, page);
 }

@@ -17,6 +17,3 @@ std::string DiagnosticLogSince(uint64_t start);
 // The viewer page with the report (UTF-8 JSON) and the log block (UTF-8)
 // embedded; "" when the viewer lacks its two slots.
 std::string BuildHtmlReport(const std::string& reportUtf8, const std::string& logUtf8);
-
-// Writes BuildHtmlReport's page to `path`; false when it cannot be written.
-bool WriteHtmlReport(const std::wstring& path, const std::string& reportUtf8, const std::string& logUtf8);

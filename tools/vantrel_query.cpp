@@ -1,86 +1,122 @@
 // vantrel-query: loads Vantrel.dll from its own folder, calls detect_query
-// and writes the report to standard output as UTF-8.
+// and writes the report to standard output as UTF-8. Its flags and exit
+// statuses are in query_arguments.cpp (`vantrel-query.exe /?` prints them).
 //
-//   vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]
-//
-// --repeat N     call N times (soak and benchmark runs); the last report is printed
-// --save-each D  also write every report to D\report-K.json (UTF-8)
-// --stats        after every call, print to standard error the private bytes and
-//                peak working set of this process and the value of a freshly
-//                created handle
-// --html FILE    also write FILE: the report viewer page with the (last) report
-//                and the log block of its call embedded
+// A report file that cannot be written costs that file alone: the calls
+// still run, the report is still printed, and the exit status says 4. What
+// can be checked of the output paths before the first call is checked then,
+// so that a bad path is said at once, not after every call has run.
 //
 // Paths and arguments are UTF-16 throughout, so the tool runs under any file
 // name, from any folder, and saves into a folder of any name.
-//
-// Exit status: 0 success, 1 bad arguments, 2 the DLL cannot be loaded,
-// 3 it has no detect_query, 4 a file cannot be written.
 #include <windows.h>
 #include <psapi.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "vantrel.h"
 
 #include "html_report.h"
+#include "library_path.h"
+#include "query_arguments.h"
 #include "tool_output.h"
 #include "utf8_text.h"
 
 namespace {
 
-const wchar_t kUsage[] = L"usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]\n";
+#ifdef _WIN64
+const wchar_t kThisBuild[] = L"64-bit (x86-64)";
+const wchar_t kOtherBuild[] = L"32-bit";
+#else
+const wchar_t kThisBuild[] = L"32-bit (x86)";
+const wchar_t kOtherBuild[] = L"64-bit";
+#endif
 
-struct Options {
-  int repeat = 1;
-  bool stats = false;
-  std::wstring saveDir;   // empty: reports are not saved
-  std::wstring htmlPath;  // empty: no viewer page is written
-};
-
-// Reads the arguments into `options`; false on one it does not know or one
-// that lacks its value.
-bool ParseArguments(int argc, wchar_t** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (argument == L"--repeat" && hasValue) {
-      options->repeat = _wtoi(argv[++i]);
-    } else if (argument == L"--save-each" && hasValue) {
-      options->saveDir = argv[++i];
-    } else if (argument == L"--html" && hasValue) {
-      options->htmlPath = argv[++i];
-    } else if (argument == L"--stats") {
-      options->stats = true;
-    } else {
-      return false;
-    }
-  }
-  return true;
+// Says on standard error that `what` failed, with the system's reason and
+// what follows from it; false for an error.
+bool Succeeded(DWORD error, const std::wstring& what, const std::wstring& consequence = L"") {
+  if (error == 0) return true;
+  PrintError(L"vantrel-query: " + what + L" (" + SystemErrorText(error) + L")" + consequence + L"\n");
+  return false;
 }
 
-// The folder of this program, with its trailing backslash; empty when the
-// module path cannot be read.
-std::wstring OwnFolder() {
-  std::wstring path(MAX_PATH, L'\0');
+// The path of this program's file: 0, or the system's error.
+DWORD ProgramPath(std::wstring* path) {
+  std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    if (n == 0) return L"";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
+    DWORD n = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (n == 0) return GetLastError();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      *path = buffer;
+      return 0;
     }
-    if (path.size() >= 32768) return L"";  // longer than any Windows path
-    path.resize(path.size() * 2);
+    if (buffer.size() >= 32768) return ERROR_INSUFFICIENT_BUFFER;  // longer than any Windows path
+    buffer.resize(buffer.size() * 2);
   }
-  size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// Vantrel.dll from this program's folder, or nothing: without the folder it
+// is not looked for elsewhere.
+HMODULE LoadLibraryBesideProgram(std::wstring* dllPath) {
+  std::wstring program;
+  DWORD error = ProgramPath(&program);
+  if (error != 0 || !LibraryPathBeside(program, dllPath)) {
+    PrintError(L"vantrel-query: cannot learn the folder of this program" +
+               (error != 0 ? L" (" + SystemErrorText(error) + L")" : L"") +
+               L", the only place Vantrel.dll is loaded from\n");
+    return nullptr;
+  }
+  HMODULE dll = LoadLibraryW(dllPath->c_str());
+  if (dll == nullptr) {
+    error = GetLastError();
+    std::wstring message = L"vantrel-query: cannot load " + *dllPath + L" (" + SystemErrorText(error) + L")";
+    if (error == ERROR_BAD_EXE_FORMAT) {
+      message += std::wstring(L": it is not a ") + kThisBuild + L" DLL, most likely the " + kOtherBuild +
+                 L" build's; this program loads only the Vantrel.dll of its own build";
+    }
+    PrintError(message + L"\n");
+  }
+  return dll;
+}
+
+std::wstring SaveFilePath(const std::wstring& dir, int call) {
+  return dir + L"\\report-" + std::to_wstring(call) + L".json";
+}
+
+// Checks, before the first call, what can be checked of the output paths:
+// the --save-each folder exists and takes its first file, the --html file can
+// be made. A path found bad is said at once and dropped from `options`;
+// false when one was.
+bool CheckOutputPaths(QueryOptions* options) {
+  bool allGood = true;
+  if (!options->saveDir.empty() &&
+      !Succeeded(CheckFolderTakesFile(options->saveDir, SaveFilePath(options->saveDir, 1)),
+                 L"cannot write into " + options->saveDir)) {
+    options->saveDir.clear();
+    allGood = false;
+  }
+  if (!options->htmlPath.empty() &&
+      !Succeeded(CheckFileCanBeWritten(options->htmlPath), L"cannot write the viewer page " + options->htmlPath)) {
+    options->htmlPath.clear();
+    allGood = false;
+  }
+  return allGood;
+}
+
+// Writes the viewer page with the report and log block inside, and says where.
+bool WriteViewerPage(const std::wstring& path, const std::string& report, const std::string& log) {
+  std::string page = BuildHtmlReport(report, log);
+  if (page.empty()) {
+    PrintError(L"vantrel-query: the viewer inside this program lacks its report slots; " + path + L" is not written\n");
+    return false;
+  }
+  if (!Succeeded(WriteWholeFile(path, page), L"cannot write the viewer page " + path)) return false;
+  PrintError(L"vantrel-query: viewer page written to " + FullPathName(path) + L"\n");
+  return true;
 }
 
 void PrintStats(int call) {
@@ -101,52 +137,52 @@ void PrintStats(int call) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  Options options;
-  if (!ParseArguments(argc, argv, &options)) {
-    PrintError(kUsage);
-    return 1;
-  }
-  if (options.repeat < 1) {
-    PrintError(L"vantrel-query: --repeat needs a positive count\n");
-    return 1;
+  QueryOptions options;
+  std::wstring problem;
+  switch (ParseQueryArguments(std::vector<std::wstring>(argv + 1, argv + argc), &options, &problem)) {
+    case ArgumentsVerdict::kHelp:
+      return Succeeded(WriteStandardOutput(ToUtf8(QueryHelpText().c_str())), L"cannot write the help to standard output")
+                 ? kExitSuccess
+                 : kExitCannotWrite;
+    case ArgumentsVerdict::kBad:
+      PrintError(problem + L"\n");
+      return kExitBadArguments;
+    case ArgumentsVerdict::kRun:
+      break;
   }
 
-  const std::wstring dllPath = OwnFolder() + L"Vantrel.dll";
-  HMODULE dll = LoadLibraryW(dllPath.c_str());
-  if (dll == nullptr) {
-    DWORD error = GetLastError();
-    PrintError(L"vantrel-query: cannot load " + dllPath + L" (error " + std::to_wstring(error) + L")\n");
-    return 2;
-  }
+  std::wstring dllPath;
+  HMODULE dll = LoadLibraryBesideProgram(&dllPath);
+  if (dll == nullptr) return kExitDllNotLoaded;
   auto detect = reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(dll, "detect_query")));
   if (detect == nullptr) {
     PrintError(L"vantrel-query: " + dllPath + L" has no detect_query\n");
     FreeLibrary(dll);
-    return 3;
+    return kExitNoDetectQuery;
   }
 
+  bool fileFailed = !CheckOutputPaths(&options);
   std::string report;
   uint64_t logStart = 0;
-  for (int call = 1; call <= options.repeat; ++call) {
+  // The count may be INT_MAX: the loop ends at the last call, not past it.
+  for (int call = 1;; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
-    if (!options.saveDir.empty() &&
-        !WriteWholeFile(options.saveDir + L"\\report-" + std::to_wstring(call) + L".json", report)) {
-      PrintError(L"vantrel-query: cannot write into " + options.saveDir + L"\n");
-      FreeLibrary(dll);
-      return 4;
+    if (!options.saveDir.empty()) {
+      const std::wstring path = SaveFilePath(options.saveDir, call);
+      if (!Succeeded(WriteWholeFile(path, report), L"cannot write " + path,
+                     call < options.repeat ? L"; the later reports are not saved" : L"")) {
+        options.saveDir.clear();
+        fileFailed = true;
+      }
     }
     if (options.stats) PrintStats(call);
+    if (call == options.repeat) break;
   }
-  if (!options.htmlPath.empty() && !WriteHtmlReport(options.htmlPath, report, DiagnosticLogSince(logStart))) {
-    PrintError(L"vantrel-query: cannot write " + options.htmlPath + L"\n");
-    FreeLibrary(dll);
-    return 4;
+  if (!options.htmlPath.empty() && !WriteViewerPage(options.htmlPath, report, DiagnosticLogSince(logStart))) {
+    fileFailed = true;
   }
-  _setmode(_fileno(stdout), _O_BINARY);
-  fwrite(report.data(), 1, report.size(), stdout);
-  fputc('\n', stdout);
-  fflush(stdout);
+  const bool printed = Succeeded(WriteStandardOutput(report + "\n"), L"cannot write the report to standard output");
   FreeLibrary(dll);
-  return 0;
+  return printed && !fileFailed ? kExitSuccess : kExitCannotWrite;
 }

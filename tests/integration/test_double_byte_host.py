@@ -49,11 +49,11 @@ class DoubleByteHost(vantrel_wine.TempDirTest):
                 missing = vantrel_wine.windows_path(os.path.join(base, save + "-missing"))
                 result = vantrel_wine.wine([exe, "--save-each", missing], cwd=cwd, env=env, check=False)
                 self.assertEqual(result.returncode, 4)
-                self.assertIn(("cannot write into %s\r\n" % missing).encode("utf-8"), result.stderr)
+                self.assertIn(("cannot write into %s (error 2: " % missing).encode("utf-8"), result.stderr)
                 os.remove(os.path.join(host_dir, "Vantrel.dll"))
                 result = vantrel_wine.wine([exe], cwd=cwd, env=env, check=False)
                 self.assertEqual(result.returncode, 2)
-                self.assertIn(("cannot load %s (error 126)" % vantrel_wine.windows_path(os.path.join(host_dir, "Vantrel.dll")))
+                self.assertIn(("cannot load %s (error 126: " % vantrel_wine.windows_path(os.path.join(host_dir, "Vantrel.dll")))
                               .encode("utf-8"), result.stderr)
                 self.assertTrue(os.path.isfile(os.path.join(cwd, vantrel_wine.LOG_NAME)))
 

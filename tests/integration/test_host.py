@@ -1,9 +1,12 @@
 """The "coreDevice" and "system" sections on Wine's real Win32 API, compared
-with what Linux reports about the same machine."""
+with what Linux reports about the same machine; and the host program
+vantrel-query.exe itself: its command line, its exit statuses and what it
+says when a report cannot be written."""
 import getpass
 import glob
 import os
 import re
+import shutil
 import socket
 import unittest
 
@@ -181,6 +184,131 @@ class HostSections(unittest.TestCase):
         self.assertEqual(system["name"]["userName"], getpass.getuser())
         self.assertEqual(system["dir"]["sysDir"].lower(), "c:\\windows\\system32")
         self.assertEqual(system["dir"]["winDir"].lower(), "c:\\windows")
+
+
+# A report the stand-in DLL hands to the host.
+CANNED_REPORT = '{\n\t"system":\t{\n\t\t"os":\t{\n\t\t\t"osVersion":\t"Windows 7 ",\n\t\t\t"osBit":\t32\n\t\t}\n\t}\n}'
+
+
+class QueryHostCommandLine(vantrel_wine.TempDirTest):
+    def run_host(self, args, **kwargs):
+        return vantrel_wine.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")] + list(args),
+                                 cwd=self.dir, check=False, **kwargs)
+
+    def test_help_lists_the_flags_and_exit_statuses(self):
+        for flag in ("/?", "-h", "--help"):
+            with self.subTest(flag):
+                result = self.run_host([flag])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                help_text = result.stdout.decode("utf-8")
+                self.assertIn("usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]\n", help_text)
+                for entry in ("--repeat N ", "--save-each DIR ", "--stats ", "--html FILE ", "/?, -h, --help "):
+                    self.assertIn("\n  " + entry, help_text)
+                for status in ("0  success", "1  bad arguments", "2  the DLL cannot be loaded",
+                               "3  the DLL has no detect_query", "4  a report file cannot be written"):
+                    self.assertIn("\n  %s" % status, help_text)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, vantrel_wine.LOG_NAME)))
+
+    def test_rejected_arguments_are_named_and_nothing_is_called(self):
+        whole_number = "--repeat takes a whole number from 1 to 2147483647, not "
+        cases = [
+            (["--bogus"], 'unknown argument "--bogus" (vantrel-query.exe --help lists the flags)'),
+            (["--repeat", "2x"], whole_number + '"2x"'),
+            (["--repeat", "99999999999"], whole_number + '"99999999999"'),
+            (["--repeat", "4294967297"], whole_number + '"4294967297"'),
+            (["--repeat", ""], whole_number + '""'),
+            (["--html", ""], "--html needs a file name, not an empty text"),
+            (["--save-each", ""], "--save-each needs a folder name, not an empty text"),
+            (["--stats", "--html"], "--html needs a value: --html FILE"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = self.run_host(args)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr, ("vantrel-query: %s\r\n" % message).encode("utf-8"))
+                self.assertEqual(result.stdout, b"")
+                self.assertFalse(os.path.exists(os.path.join(self.dir, vantrel_wine.LOG_NAME)))
+
+    def test_a_dll_of_the_other_build_is_named_as_such(self):
+        if vantrel_wine.BITS == 64:
+            other, this_build, other_build = vantrel_wine.DIST32, "64-bit (x86-64)", "32-bit"
+        else:
+            other, this_build, other_build = os.path.join(vantrel_wine.BUILD, "x64", "dist"), "32-bit (x86)", "64-bit"
+        exe = os.path.join(self.dir, "vantrel-query.exe")
+        shutil.copy(os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), exe)
+        shutil.copy(os.path.join(other, "Vantrel.dll"), self.dir)
+        result = vantrel_wine.wine([exe], cwd=self.dir, check=False)
+        self.assertEqual(result.returncode, 2)
+        dll = vantrel_wine.windows_path(os.path.join(self.dir, "Vantrel.dll"))
+        self.assertIn(("vantrel-query: cannot load %s (error 193: Bad EXE format for the file): it is not a %s DLL, "
+                       "most likely the %s build's" % (dll, this_build, other_build)).encode("utf-8"), result.stderr)
+
+
+class QueryHostWrites(vantrel_wine.TempDirTest):
+    """The host with the stand-in DLL, writing where writes fail: the report
+    still goes to standard output, the exit status is 4 and standard error
+    names what could not be written, with the system's reason."""
+
+    def setUp(self):
+        super().setUp()
+        self.exe = vantrel_wine.canned_host(self.dir, CANNED_REPORT)
+
+    def run_host(self, args, **kwargs):
+        return vantrel_wine.wine([self.exe] + list(args), cwd=self.dir, check=False, **kwargs)
+
+    def assertReportPrintedAndStatus4(self, result, message):
+        self.assertEqual(result.returncode, 4, result.stderr)
+        self.assertEqual(result.stdout.decode("utf-8"), CANNED_REPORT + "\n")
+        self.assertIn(("vantrel-query: %s\r\n" % message).encode("utf-8"), result.stderr)
+
+    def test_standard_output_on_a_full_device(self):
+        # Wine hands the Unix standard output to the program; the write fails
+        # with ERROR_DISK_FULL.
+        with open("/dev/full", "wb") as full:
+            result = self.run_host([], stdout=full)
+        self.assertEqual(result.returncode, 4, result.stderr)
+        self.assertIn(b"vantrel-query: cannot write the report to standard output (error 112: Disk full)\r\n",
+                      result.stderr)
+
+    def test_a_file_on_a_full_device(self):
+        saves = os.path.join(self.dir, "saves")
+        os.mkdir(saves)
+        os.symlink("/dev/full", os.path.join(saves, "report-2.json"))
+        os.symlink("/dev/full", os.path.join(self.dir, "page.html"))
+        result = self.run_host(["--repeat", "3", "--save-each", vantrel_wine.windows_path(saves), "--html", "page.html"])
+        failed = vantrel_wine.windows_path(os.path.join(saves, "report-2.json"))
+        self.assertReportPrintedAndStatus4(
+            result, "cannot write %s (error 112: Disk full); the later reports are not saved" % failed)
+        self.assertIn(b"vantrel-query: cannot write the viewer page page.html (error 112: Disk full)\r\n", result.stderr)
+        self.assertNotIn(b"viewer page written", result.stderr)
+        with open(os.path.join(saves, "report-1.json"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), CANNED_REPORT)
+        self.assertFalse(os.path.exists(os.path.join(saves, "report-3.json")))
+
+    def test_bad_output_paths_are_found_before_the_first_call(self):
+        os.mkdir(os.path.join(self.dir, "taken.html"))
+        with open(os.path.join(self.dir, "plain-file"), "w") as f:
+            f.write("not a folder")
+        missing = vantrel_wine.windows_path(os.path.join(self.dir, "missing"))
+        plain = vantrel_wine.windows_path(os.path.join(self.dir, "plain-file"))
+        cases = [
+            (["--html", "C:\\nonexistent\\p.html"], "cannot write the viewer page C:\\nonexistent\\p.html (error 3: Path not found)"),
+            (["--html", "taken.html"], "cannot write the viewer page taken.html (error 5: Access denied)"),
+            (["--save-each", missing], "cannot write into %s (error 2: File not found)" % missing),
+            (["--save-each", plain], "cannot write into %s (error 267: Directory name invalid)" % plain),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = self.run_host(["--repeat", "2", "--stats"] + args)
+                self.assertReportPrintedAndStatus4(result, message)
+                errors = result.stderr.decode("utf-8")
+                # Said once, before the first call's figures.
+                self.assertEqual(errors.count("vantrel-query: "), 1, errors)
+                self.assertLess(errors.index(message), errors.index("call 1: "))
+                self.assertIn("call 2: ", errors)
+                self.assertEqual(sorted(os.listdir(self.dir)),
+                                 sorted(["canned_log.txt", "canned_report.json", "plain-file", "taken.html", "Vantrel.dll",
+                                         "vantrel-query.exe", vantrel_wine.LOG_NAME]))
 
 
 class OsVersionPerWindowsVersion(vantrel_wine.TempDirTest):

@@ -6,7 +6,6 @@ missing, the largest report)."""
 import json
 import os
 import re
-import shutil
 import unittest
 
 import report_log
@@ -14,7 +13,6 @@ import test_text
 import vantrel_wine
 import viewer_page as vp
 
-CANNED_DLL = os.path.join(vantrel_wine.TEST_BIN, "canned", "Vantrel.dll")
 BLOCK = re.compile(r'<script type="(application/json|text/plain)" id="(vantrel-report|vantrel-log)"([^>]*)>(.*?)</script>', re.S)
 
 
@@ -84,28 +82,19 @@ class HtmlFromTheRealDll(vantrel_wine.TempDirTest):
         vp.check_nothing_ran(self, page, [name])
         self.assertIn(name, page.by_id["machine"])
 
-    def test_unwritable_page_is_exit_status_4(self):
-        os.mkdir(os.path.join(self.dir, "taken.html"))
-        result = vantrel_wine.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), "--html", "taken.html"],
-                                   cwd=self.dir, check=False)
-        self.assertEqual(result.returncode, 4)
-        self.assertIn(b"cannot write", result.stderr)
-
 
 @vp.needs_chromium
 class HtmlFromGivenReports(vantrel_wine.TempDirTest):
     """The host with the stand-in DLL: the page carries whatever report and log it is given."""
 
     def write_page(self, report_text, log_bytes):
-        shutil.copy(os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), self.dir)
-        shutil.copy(CANNED_DLL, self.dir)
-        with open(os.path.join(self.dir, "canned_report.json"), "w", encoding="utf-8") as f:
-            f.write(report_text)
-        with open(os.path.join(self.dir, "canned_log.txt"), "wb") as f:
-            f.write(log_bytes)
-        result = vantrel_wine.wine([os.path.join(self.dir, "vantrel-query.exe"), "--html", "page.html"], cwd=self.dir)
+        exe = vantrel_wine.canned_host(self.dir, report_text, log_bytes)
+        result = vantrel_wine.wine([exe, "--html", "page.html"], cwd=self.dir)
         self.assertEqual(result.stdout.decode("utf-8"), report_text + "\n")
         path = os.path.join(self.dir, "page.html")
+        # Standard error says where the page is, as an absolute path.
+        self.assertIn(("vantrel-query: viewer page written to %s\r\n" % vantrel_wine.windows_path(path)).encode("utf-8"),
+                      result.stderr)
         with open(path, "rb") as f:
             embedded_report, embedded_log = embedded_blocks(f.read())
         self.assertEqual(embedded_report, json.loads(report_text))

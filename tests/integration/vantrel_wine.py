@@ -16,6 +16,8 @@ BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
 DIST = os.path.join(BUILD, "dist")
 TEST_BIN = os.path.join(BUILD, "tests")
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run")
+# A Vantrel.dll that returns a given report and log block (canned_vantrel.cpp).
+CANNED_DLL = os.path.join(TEST_BIN, "canned", "Vantrel.dll")
 
 
 def _build_bits(build):
@@ -39,14 +41,15 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def wine(args, cwd=None, env=None, timeout=180, check=True):
-    """Runs a Windows program (path first) under Wine; returns CompletedProcess with bytes."""
+def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PIPE):
+    """Runs a Windows program (path first) under Wine; returns CompletedProcess with bytes.
+    `stdout` is where the program's standard output goes (by default captured)."""
     full_env = os.environ.copy()
     full_env["VANTREL_BUILD"] = BUILD
     if env:
         full_env.update(env)
     result = subprocess.run([WINE_RUN] + list(args), cwd=cwd, env=full_env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+                            stdout=stdout, stderr=subprocess.PIPE, timeout=timeout)
     if check and result.returncode != 0:
         raise AssertionError("%s exited %d: %s" % (args[0], result.returncode, result.stderr.decode(errors="replace")))
     return result
@@ -68,6 +71,19 @@ def host_copy(exe_name, workdir):
     path = os.path.join(workdir, exe_name)
     shutil.copy(os.path.join(DIST, "vantrel-query.exe"), path)
     return path
+
+
+def canned_host(workdir, report_text, log_bytes=b""):
+    """Puts vantrel-query.exe into workdir with the stand-in DLL (canned_vantrel.cpp),
+    whose every call returns report_text and appends log_bytes to the log; returns
+    the host's path."""
+    shutil.copy(os.path.join(DIST, "vantrel-query.exe"), workdir)
+    shutil.copy(CANNED_DLL, workdir)
+    with open(os.path.join(workdir, "canned_report.json"), "w", encoding="utf-8") as f:
+        f.write(report_text)
+    with open(os.path.join(workdir, "canned_log.txt"), "wb") as f:
+        f.write(log_bytes)
+    return os.path.join(workdir, "vantrel-query.exe")
 
 
 def set_windows_version(exe_name, version):
