@@ -1,7 +1,7 @@
 // vantrel-query: loads Vantrel.dll from its own folder, calls detect_query
 // and writes the report to standard output as UTF-8.
 //
-//   vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]
+//   vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE] [--redact]
 //
 // --repeat N     call N times (soak and benchmark runs); the last report is printed
 // --save-each D  also write every report to D\report-K.json (UTF-8)
@@ -10,6 +10,9 @@
 //                created handle
 // --html FILE    also write FILE: the report viewer page with the (last) report
 //                and the log block of its call embedded
+// --redact       replace the computer name, the user name and the network
+//                addresses in everything written (report_redaction.h), and
+//                say on standard error what was replaced
 //
 // Paths and arguments are UTF-16 throughout, so the tool runs under any file
 // name, from any folder, and saves into a folder of any name.
@@ -30,16 +33,18 @@
 #include "vantrel.h"
 
 #include "html_report.h"
+#include "report_redaction.h"
 #include "tool_output.h"
 #include "utf8_text.h"
 
 namespace {
 
-const wchar_t kUsage[] = L"usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]\n";
+const wchar_t kUsage[] = L"usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE] [--redact]\n";
 
 struct Options {
   int repeat = 1;
   bool stats = false;
+  bool redact = false;
   std::wstring saveDir;   // empty: reports are not saved
   std::wstring htmlPath;  // empty: no viewer page is written
 };
@@ -58,6 +63,8 @@ bool ParseArguments(int argc, wchar_t** argv, Options* options) {
       options->htmlPath = argv[++i];
     } else if (argument == L"--stats") {
       options->stats = true;
+    } else if (argument == L"--redact") {
+      options->redact = true;
     } else {
       return false;
     }
@@ -127,9 +134,11 @@ int wmain(int argc, wchar_t** argv) {
 
   std::string report;
   uint64_t logStart = 0;
+  RedactionCounts redacted;
   for (int call = 1; call <= options.repeat; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
+    if (options.redact) report = RedactReport(report, &redacted);
     if (!options.saveDir.empty() &&
         !WriteWholeFile(options.saveDir + L"\\report-" + std::to_wstring(call) + L".json", report)) {
       PrintError(L"vantrel-query: cannot write into " + options.saveDir + L"\n");
@@ -143,6 +152,7 @@ int wmain(int argc, wchar_t** argv) {
     FreeLibrary(dll);
     return 4;
   }
+  if (options.redact) PrintError(RedactionLine(redacted));
   _setmode(_fileno(stdout), _O_BINARY);
   fwrite(report.data(), 1, report.size(), stdout);
   fputc('\n', stdout);
