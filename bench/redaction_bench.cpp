@@ -9,22 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_clock.h"
 #include "report_redaction.h"
 
 namespace {
 
 const size_t kLargestReport = 153599;  // UTF-16 units
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 size_t Utf16Units(const std::string& utf8) {
   size_t units = 0;

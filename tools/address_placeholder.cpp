@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-namespace {
-
-int HexValue(wchar_t c) {
+int HexDigitValue(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
   if (c >= L'a' && c <= L'f') return c - L'a' + 10;
   if (c >= L'A' && c <= L'F') return c - L'A' + 10;
   return -1;
 }
+
+namespace {
 
 bool ParseIPv4(const wchar_t* text, size_t length, unsigned char bytes[4]) {
   size_t i = 0;
@@ -54,7 +54,7 @@ bool ParseIPv6(const wchar_t* text, size_t length, unsigned char bytes[16]) {
     if (count == 8 || end == i || end - i > 4) return false;
     unsigned value = 0;
     for (size_t k = i; k < end; ++k) {
-      int digit = HexValue(text[k]);
+      int digit = HexDigitValue(text[k]);
       if (digit < 0) return false;
       value = value * 16 + digit;
     }

@@ -25,6 +25,9 @@ enum class AddressRange {
   kGlobal,       // every other IPv6 address
 };
 
+// The value of a hex digit, -1 for any other character.
+int HexDigitValue(wchar_t c);
+
 // Reads an IPv4 address (four decimal parts) or an IPv6 address (hex groups,
 // "::" once, an IPv4 tail allowed), nothing before or after it.
 bool ParseAddressText(const wchar_t* text, size_t length, NetAddress* address);

@@ -83,13 +83,6 @@ std::vector<StringToken> ValueStrings(const std::string& text) {
 
 // ---- String values: decoded to UTF-16, written back as the printer writes --
 
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
 void AppendCodePoint(std::wstring& out, unsigned long cp) {
   if (cp >= 0x10000) {
     cp -= 0x10000;
@@ -121,7 +114,7 @@ std::wstring DecodeString(const char* text, size_t length) {
         case 'u': {
           unsigned value = 0;
           int digits = 0;
-          for (; digits < 4 && p < end && HexDigit(*p) >= 0; ++digits, ++p) value = value * 16 + HexDigit(*p);
+          for (; digits < 4 && p < end && HexDigitValue(*p) >= 0; ++digits, ++p) value = value * 16 + HexDigitValue(*p);
           out += static_cast<wchar_t>(value);
           break;
         }
@@ -300,7 +293,7 @@ struct Placeholders {
   bool anyIPv4 = false, anyIPv6 = false;
 };
 
-bool IsAddressCharacter(wchar_t c, bool v6) { return (v6 ? HexDigit(c) >= 0 || c == L':' : c >= L'0' && c <= L'9') || c == L'.'; }
+bool IsAddressCharacter(wchar_t c, bool v6) { return (v6 ? HexDigitValue(c) >= 0 || c == L':' : c >= L'0' && c <= L'9') || c == L'.'; }
 
 // Runs of address characters (digits and dots for IPv4; hex digits, ':' and
 // '.' for IPv6) that are a replaced address of the report; a run may carry a
@@ -338,21 +331,21 @@ void FindAddresses(const std::wstring& text, bool v6, const Placeholders& placeh
 // identifier of the report carries.
 void FindHardwareAddresses(const std::wstring& text, Placeholders* placeholders, std::vector<Replacement>* found) {
   for (size_t p = 0; p + 17 <= text.size(); ++p) {
-    if (p > 0 && HexDigit(text[p - 1]) >= 0) continue;
+    if (p > 0 && HexDigitValue(text[p - 1]) >= 0) continue;
     const wchar_t separator = text[p + 2];
     if (separator != L':' && separator != L'-') continue;
     unsigned char octets[6];
     bool ok = true, upper = false;
     for (int k = 0; ok && k < 6; ++k) {
-      int hi = HexDigit(text[p + 3 * k]), lo = HexDigit(text[p + 3 * k + 1]);
+      int hi = HexDigitValue(text[p + 3 * k]), lo = HexDigitValue(text[p + 3 * k + 1]);
       ok = hi >= 0 && lo >= 0 && (k == 5 || text[p + 3 * k + 2] == separator);
       if (ok) octets[k] = static_cast<unsigned char>(hi * 16 + lo);
       upper = upper || (text[p + 3 * k] >= L'A' && text[p + 3 * k] <= L'F') ||
               (text[p + 3 * k + 1] >= L'A' && text[p + 3 * k + 1] <= L'F');
     }
     const size_t end = p + 17;
-    if (!ok || (end < text.size() && HexDigit(text[end]) >= 0)) continue;
-    if (end + 1 < text.size() && text[end] == separator && HexDigit(text[end + 1]) >= 0) continue;
+    if (!ok || (end < text.size() && HexDigitValue(text[end]) >= 0)) continue;
+    if (end + 1 < text.size() && text[end] == separator && HexDigitValue(text[end + 1]) >= 0) continue;
     std::string key(reinterpret_cast<const char*>(octets), 6);
     auto it = placeholders->hardware.find(key);
     if (it == placeholders->hardware.end()) continue;

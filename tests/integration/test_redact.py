@@ -10,9 +10,7 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
-import uuid
 
 import report_schema
 import test_html_report
@@ -184,10 +182,6 @@ class RedactGivenReport(vantrel_wine.TempDirTest):
             self.assertNotIn(leak, out)
 
 
-def run(args, **kwargs):
-    return test_net.run(args, **kwargs)
-
-
 # Names of this test's own machine: Wine's user name follows USER, its
 # computer name the Unix host name. Each also names an adapter, and the user
 # name a running program.
@@ -201,19 +195,13 @@ LINKS = {
 
 
 @vp.needs_chromium
-class RedactRealReport(unittest.TestCase):
-    """The real DLL in a network namespace with a wineserver and prefix of its own
-    (see test_net.NetInOwnNamespace), under a host name of its own."""
+class RedactRealReport(test_net.OwnNamespaceTest):
+    """The real DLL in a network namespace of its own, under a host name of its own."""
 
     def setUp(self):
-        if os.geteuid() != 0 or shutil.which("ip") is None or shutil.which("unshare") is None:
-            self.skipTest("needs root, iproute2 and unshare")
-        self.ns = "vantrel-redact-" + uuid.uuid4().hex[:8]
-        if run(["ip", "netns", "add", self.ns], check=False).returncode != 0:
-            self.skipTest("network namespaces are not available")
-        self.dir = tempfile.mkdtemp(prefix="vantrel-redact-")
-        self.prefix = os.path.join(self.dir, "wineprefix")
-        self.inside = ["ip", "netns", "exec", self.ns]
+        if shutil.which("unshare") is None:
+            self.skipTest("needs unshare")
+        super().setUp()
         # A veth pair inside the namespace: no wire leaves it.
         steps = [["sysctl", "-q", "-w", "net.ipv6.conf.default.accept_dad=0"], ["ip", "link", "set", "lo", "up"],
                  ["ip", "link", "add", "zorana-eth", "type", "veth", "peer", "name", "qhost7-peer"]]
@@ -222,19 +210,7 @@ class RedactRealReport(unittest.TestCase):
             steps += [["ip", "addr", "add", a, "dev", link, "nodad"] for a in addresses]
         steps += [["ip", "link", "set", link, "up"] for link in LINKS]
         for step in steps:
-            run(self.inside + step)
-
-    def tearDown(self):
-        env = dict(os.environ, WINEPREFIX=self.prefix)
-        subprocess.run(self.inside + ["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
-        for pid in run(["ip", "netns", "pids", self.ns], check=False).stdout.split():
-            try:
-                os.kill(int(pid), 9)
-            except (ProcessLookupError, ValueError):
-                pass
-        run(["ip", "netns", "del", self.ns], check=False)
-        shutil.rmtree(self.dir, ignore_errors=True)
+            test_net.run(self.inside + step)
 
     def test_no_name_and_no_address_left(self):
         workdir = os.path.join(self.dir, "run")
