@@ -3,7 +3,8 @@
 without --redact: every byte outside the replaced strings must be the same in
 standard output, the saved files and the page. With the real DLL, in a
 network namespace, a Unix host name and a user of the test's own: neither
-name nor any address but loopback may be left anywhere the call wrote."""
+name nor any address but loopback may be left anywhere the call wrote; and a
+user name of double-byte characters under code page 932."""
 import ipaddress
 import json
 import os
@@ -272,6 +273,23 @@ class RedactRealReport(test_net.OwnNamespaceTest):
                         self.assertIsNone(re.search(r"(?<![0-9a-f])%s(?![0-9a-f])" % group, lowered),
                                           "%s of %s in the %s" % (group, original, where))
 
+
+class RedactDoubleByteUser(vantrel_wine.TempDirTest):
+    def test_user_name_of_code_page_932(self):
+        # Under code page 932 the library reads the user name as double-byte
+        # text (0x5C among its trail bytes) and the host holds it as UTF-8.
+        # Wine's GetUserNameA keeps as many bytes as the name has UTF-16
+        # units: five letters more make room for the five characters.
+        name = "\u8868\u793a\u30bd\u30d5\u30c8"
+        exe = vantrel_wine.host_copy(name + "-query.exe", self.dir)
+        env = {"USER": name + "abcde", "LOGNAME": name + "abcde", "LC_ALL": "ja_JP.UTF-8", "LOCPATH": vantrel_wine.LOCALES}
+        _, plain, _ = vantrel_wine.run_query(exe=exe, cwd=self.dir, env=env)
+        self.assertEqual(plain["system"]["name"]["userName"], name)
+        text, report, result = vantrel_wine.run_query(["--redact"], exe=exe, cwd=self.dir, env=env)
+        self.assertEqual(report["system"]["name"]["userName"], "[user]")
+        self.assertIn("[user]-query.exe", [p["name"] for p in report["process"]["process"]["info"]])
+        self.assertNotIn(name, text)
+        self.assertIn(b"vantrel-query: redacted computer name, user name, ", result.stderr)
 
 if __name__ == "__main__":
     unittest.main()
