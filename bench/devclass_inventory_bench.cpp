@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_clock.h"
 #include "cJSON.h"
 #include "devclass/device_class_inventory.h"
 #include "fake_devclass_platform.h"
@@ -17,17 +18,6 @@
 #include "fault_injection.h"
 
 namespace {
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void LayOutOneClass(int devices) {
   ResetFakeDevclass();

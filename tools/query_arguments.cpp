@@ -65,6 +65,11 @@ bool ApplyStats(const std::wstring&, QueryOptions* options, std::wstring*) {
   return true;
 }
 
+bool ApplyRedact(const std::wstring&, QueryOptions* options, std::wstring*) {
+  options->redact = true;
+  return true;
+}
+
 const Flag kFlags[] = {
     {L"--repeat", L"N",
      L"call the library N times (soak and benchmark runs), N a\n"
@@ -85,6 +90,11 @@ const Flag kFlags[] = {
      L"report and the log block of its call inside; standard\n"
      L"error says where it was written",
      ApplyHtml},
+    {L"--redact", nullptr,
+     L"replace the computer name, the user name and the network\n"
+     L"addresses in everything written, and say on standard\n"
+     L"error what was replaced",
+     ApplyRedact},
 };
 
 const wchar_t* const kHelpNames[] = {L"/?", L"-h", L"--help"};
@@ -153,8 +163,19 @@ ArgumentsVerdict ParseQueryArguments(const std::vector<std::wstring>& arguments,
 }
 
 std::wstring QueryHelpText() {
-  std::wstring usage = L"usage: vantrel-query.exe";
-  for (const Flag& flag : kFlags) usage += L" [" + FlagWithValue(flag) + L"]";
+  // The usage in lines of at most 79 columns, flags that do not fit on the
+  // next line, under the first flag.
+  const std::wstring program = L"usage: vantrel-query.exe";
+  std::wstring usage = program, line = program;
+  for (const Flag& flag : kFlags) {
+    const std::wstring entry = L" [" + FlagWithValue(flag) + L"]";
+    if (line.size() + entry.size() > 79) {
+      usage += L"\n" + std::wstring(program.size(), L' ');
+      line.assign(program.size(), L' ');
+    }
+    usage += entry;
+    line += entry;
+  }
   std::wstring text =
       L"vantrel-query.exe loads Vantrel.dll from its own folder, calls its detect_query\n"
       L"and writes the report to standard output as UTF-8.\n\n" +

@@ -22,6 +22,7 @@
 #include "html_report.h"
 #include "library_path.h"
 #include "query_arguments.h"
+#include "report_redaction.h"
 #include "tool_output.h"
 #include "utf8_text.h"
 
@@ -163,11 +164,13 @@ int wmain(int argc, wchar_t** argv) {
 
   bool fileFailed = !CheckOutputPaths(&options);
   std::string report;
+  RedactionCounts redacted;
   uint64_t logStart = 0;
   // The count may be INT_MAX: the loop ends at the last call, not past it.
   for (int call = 1;; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
+    if (options.redact) report = RedactReport(report, &redacted);
     if (!options.saveDir.empty()) {
       const std::wstring path = SaveFilePath(options.saveDir, call);
       if (!Succeeded(WriteWholeFile(path, report), L"cannot write " + path,
@@ -182,6 +185,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!options.htmlPath.empty() && !WriteViewerPage(options.htmlPath, report, DiagnosticLogSince(logStart))) {
     fileFailed = true;
   }
+  if (options.redact) PrintError(RedactionLine(redacted));
   const bool printed = Succeeded(WriteStandardOutput(report + "\n"), L"cannot write the report to standard output");
   FreeLibrary(dll);
   return printed && !fileFailed ? kExitSuccess : kExitCannotWrite;

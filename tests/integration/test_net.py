@@ -127,9 +127,12 @@ def net_section_text(report_text):
     return report_text[start:report_text.index("\n\t}", start) + 3]
 
 
-class NetInOwnNamespace(unittest.TestCase):
-    """Wine reads adapters in its nsiproxy driver inside winedevice.exe, which
-    belongs to the wineserver: the namespace gets a prefix and server of its own."""
+class OwnNamespaceTest(unittest.TestCase):
+    """A network namespace of the test's own (self.ns, commands run in it with
+    self.inside), and a folder (self.dir) holding the Wine prefix (self.prefix)
+    of the programs run there. Wine reads adapters in its nsiproxy driver inside
+    winedevice.exe, which belongs to the wineserver: the namespace gets a prefix
+    and server of its own. Everything is removed afterwards."""
 
     def setUp(self):
         if os.geteuid() != 0 or shutil.which("ip") is None:
@@ -140,6 +143,25 @@ class NetInOwnNamespace(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="vantrel-net-")
         self.prefix = os.path.join(self.dir, "wineprefix")
         self.inside = ["ip", "netns", "exec", self.ns]
+        self.addCleanup(self._remove_namespace)
+
+    def _remove_namespace(self):
+        env = dict(os.environ, WINEPREFIX=self.prefix)
+        subprocess.run(self.inside + ["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        # Whatever Wine left behind in the namespace was started by this test.
+        for pid in run(["ip", "netns", "pids", self.ns], check=False).stdout.split():
+            try:
+                os.kill(int(pid), 9)
+            except (ProcessLookupError, ValueError):
+                pass
+        run(["ip", "netns", "del", self.ns], check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class NetInOwnNamespace(OwnNamespaceTest):
+    def setUp(self):
+        super().setUp()
         # A dummy interface where the kernel has the type, else ifb: neither
         # has a wire, so nothing leaves the namespace.
         for kind in ("dummy", "ifb"):
@@ -154,19 +176,6 @@ class NetInOwnNamespace(unittest.TestCase):
                      ["ip", "addr", "add", "fe80::1/64", "dev", "vantrel0", "nodad"],
                      ["ip", "link", "set", "vantrel0", "up"]):
             run(self.inside + step)
-
-    def tearDown(self):
-        env = dict(os.environ, WINEPREFIX=self.prefix)
-        subprocess.run(self.inside + ["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
-        # Whatever Wine left behind in the namespace was started by this test.
-        for pid in run(["ip", "netns", "pids", self.ns], check=False).stdout.split():
-            try:
-                os.kill(int(pid), 9)
-            except (ProcessLookupError, ValueError):
-                pass
-        run(["ip", "netns", "del", self.ns], check=False)
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_whole_section_of_lo_and_one_interface(self):
         self.assertEqual(linux_addresses(self.inside),

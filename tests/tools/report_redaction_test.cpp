@@ -1,0 +1,294 @@
+// vantrel-query --redact on reports as the host holds them: each report is
+// printed by the library's own printer in the ANSI code page, turned into
+// UTF-16 as detect_query returns it and into UTF-8 as the host does, so the
+// rewriting sees exactly what it sees in the host, escapes included. The
+// expected output is the same report printed with the expected values: every
+// byte outside the replaced strings must stay, and replaced strings must be
+// escaped as the printer escapes them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "address_placeholder.h"
+#include "cJSON.h"
+#include "report_redaction.h"
+#include "report_text.h"
+#include "utf8_text.h"
+
+namespace {
+
+struct Machine {
+  std::wstring computer = L"VM-QA7";
+  std::wstring user = L"maria";
+  std::vector<std::wstring> texts;                      // process names, before "system"
+  std::vector<std::pair<const char*, std::string>> ip;  // family, addr of one adapter
+  std::vector<std::wstring> laterTexts;                 // device names, after "net"
+};
+
+void AddAnsi(cJSON* object, const char* key, const std::wstring& text) {
+  cJSON_AddStringToObject(object, key, ToAnsi(text).c_str());
+}
+
+// The report as the host holds it.
+std::string HostText(const Machine& m) {
+  cJSON* root = cJSON_CreateObject();
+  cJSON* process = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "process"), "process");
+  cJSON_AddNumberToObject(process, "count", static_cast<double>(m.texts.size()));
+  cJSON* info = cJSON_AddArrayToObject(process, "info");
+  for (const std::wstring& text : m.texts) {
+    cJSON* entry = cJSON_CreateObject();
+    AddAnsi(entry, "name", text);
+    cJSON_AddNumberToObject(entry, "cpu_usage", 0);
+    cJSON_AddItemToArray(info, entry);
+  }
+  cJSON* name = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "system"), "name");
+  AddAnsi(name, "computerName", m.computer);
+  AddAnsi(name, "userName", m.user);
+  cJSON* card = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "net"), "networkCard");
+  cJSON* adapter = cJSON_CreateObject();
+  cJSON_AddStringToObject(adapter, "name", "eth0");
+  cJSON* ip = cJSON_AddObjectToObject(adapter, "IP");
+  cJSON* list = cJSON_AddArrayToObject(ip, "list");
+  for (const auto& address : m.ip) {
+    cJSON* entry = cJSON_CreateObject();
+    cJSON_AddStringToObject(entry, "family", address.first);
+    cJSON_AddStringToObject(entry, "addr", address.second.c_str());
+    cJSON_AddItemToArray(list, entry);
+  }
+  cJSON_AddNumberToObject(ip, "count", static_cast<double>(m.ip.size()));
+  cJSON_AddItemToArray(cJSON_AddArrayToObject(card, "list"), adapter);
+  cJSON* devices = cJSON_AddArrayToObject(root, "devices");
+  cJSON* device = cJSON_CreateObject();
+  cJSON* names = cJSON_AddArrayToObject(device, "list");
+  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(ToAnsi(text).c_str()));
+  cJSON_AddItemToArray(devices, device);
+  std::string printed = PrintedText(root);
+  cJSON_Delete(root);
+  return ToUtf8(FromAnsi(printed).c_str());
+}
+
+// The same machine with its names as their placeholders.
+Machine Redacted(Machine m) {
+  if (!m.computer.empty()) m.computer = L"[computer]";
+  if (!m.user.empty()) m.user = L"[user]";
+  return m;
+}
+
+struct NameCase {
+  const wchar_t* computer;
+  const wchar_t* user;
+  const wchar_t* text;
+  const wchar_t* expected;
+};
+
+// Names alone, in device and path-like texts, at the start and end, in other
+// case and next to punctuation; and where they must not be found.
+const NameCase kNameCases[] = {
+    {L"VM-QA7", L"maria", L"maria", L"[user]"},
+    {L"VM-QA7", L"maria", L"MARIA", L"[user]"},
+    {L"VM-QA7", L"maria", L"Headphones (Maria's earbuds)", L"Headphones ([user]'s earbuds)"},
+    {L"VM-QA7", L"maria", L"C:\\Users\\maria\\Desktop\\notes.txt", L"C:\\Users\\[user]\\Desktop\\notes.txt"},
+    {L"VM-QA7", L"maria", L"maria-laptop speakers", L"[user]-laptop speakers"},
+    {L"VM-QA7", L"maria", L"Speakers of MaRiA", L"Speakers of [user]"},
+    {L"VM-QA7", L"maria", L"maria,maria.(maria)", L"[user],[user].([user])"},
+    {L"VM-QA7", L"maria", L"mariachi.exe Annamaria maria2", L"mariachi.exe Annamaria maria2"},
+    {L"VM-QA7", L"maria", L"\\\\VM-QA7\\share", L"\\\\[computer]\\share"},
+    {L"VM-QA7", L"maria", L"vm-qa7.local", L"[computer].local"},
+    {L"VM-QA7", L"maria", L"VM-QA7\\maria", L"[computer]\\[user]"},
+    {L"VM-QA7", L"maria", L"VM-QA7X", L"VM-QA7X"},
+    // The user name inside the computer name leaves the computer name whole.
+    {L"MARIA-PC", L"maria", L"Maria-PC\\maria", L"[computer]\\[user]"},
+    // Short and common names: only the whole text or a whole path component.
+    {L"VM-QA7", L"a", L"audiodg.exe", L"audiodg.exe"},
+    {L"VM-QA7", L"a", L"Speakers (a)", L"Speakers (a)"},
+    {L"VM-QA7", L"a", L"a", L"[user]"},
+    {L"VM-QA7", L"a", L"C:\\Users\\a\\AppData", L"C:\\Users\\[user]\\AppData"},
+    {L"VM-QA7", L"admin", L"Admin Tools", L"Admin Tools"},
+    {L"VM-QA7", L"admin", L"C:\\Program Files\\Admin Tools\\admin.exe", L"C:\\Program Files\\Admin Tools\\admin.exe"},
+    {L"VM-QA7", L"admin", L"C:\\Users\\Admin.CORP\\x", L"C:\\Users\\Admin.CORP\\x"},
+    {L"VM-QA7", L"maria", L"C:\\Users\\maria.CORP\\x", L"C:\\Users\\[user].CORP\\x"},
+    {L"VM-QA7", L"admin", L"administrator", L"administrator"},
+    {L"VM-QA7", L"user", L"User Account Control", L"User Account Control"},
+    {L"VM-QA7", L"user", L"C:\\Users\\USER", L"C:\\Users\\[user]"},
+    {L"VM-QA7", L"root", L"USB Root Hub", L"USB Root Hub"},
+    {L"PC", L"maria", L"PC Speaker", L"PC Speaker"},
+    // Characters that JSON escapes, in the name and around it.
+    {L"VM-QA7", L"q\"x\\y", L"Name q\"X\\y\there", L"Name [user]\there"},
+    {L"VM-QA7", L"q\"x\\y", L"C:\\Users\\q\"x\\y\\Desktop", L"C:\\Users\\[user]\\Desktop"},
+    {L"VM-QA7", L"maria", L"\"maria\"\x01\u00e9\\", L"\"[user]\"\x01\u00e9\\"},
+    // Windows' upper-casing beyond ASCII.
+    {L"VM-QA7", L"jos\u00e9", L"JOS\u00c9's phone", L"[user]'s phone"},
+    // Nothing to find: the names are empty (they could not be read).
+    {L"", L"", L"maria at VM-QA7", L"maria at VM-QA7"},
+};
+
+TEST(Redaction, NamesAsWordsOfOtherTexts) {
+  for (const NameCase& c : kNameCases) {
+    Machine m;
+    m.computer = c.computer;
+    m.user = c.user;
+    m.texts = {c.text, L"Wine Adapter"};
+    m.laterTexts = {c.text};
+    Machine expected = Redacted(m);
+    expected.texts[0] = c.expected;
+    expected.laterTexts[0] = c.expected;
+    RedactionCounts counts;
+    EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected)) << ToUtf8(c.text) << " / user " << ToUtf8(c.user);
+    EXPECT_EQ(counts.computerName, *c.computer != L'\0');
+    EXPECT_EQ(counts.userName, *c.user != L'\0');
+  }
+}
+
+TEST(Redaction, ReportWithNothingToReplaceStaysByteForByte) {
+  Machine m;
+  m.computer = L"";
+  m.user = L"";
+  m.texts = {L"tab\there \"quoted\" back\\slash \u00e9t\u00e9 \x01", L"C:\\Users\\maria"};
+  m.ip = {{"AF_INET6", "0:0:0:0:0:0:0:1"}, {"AF_INET", "127.0.0.1"}, {"AF_INET", "0.0.0.0"}};
+  const std::string text = HostText(m);
+  RedactionCounts counts;
+  EXPECT_EQ(RedactReport(text, &counts), text);
+  EXPECT_EQ(counts.addresses, 0);
+  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted 0 addresses\n");
+}
+
+struct AddressCase {
+  const char* family;
+  const char* addr;
+  const char* expected;  // the placeholder; the address itself when it stays
+};
+
+// Every range; a placeholder never equals an address of the report (fe80::1
+// would be its own first placeholder, so it gets the second).
+const AddressCase kAddressCases[] = {
+    {"AF_INET", "127.0.0.1", "127.0.0.1"},
+    {"AF_INET", "127.5.6.7", "127.5.6.7"},
+    {"AF_INET", "0.0.0.0", "0.0.0.0"},
+    {"AF_INET", "169.254.10.20", "169.254.0.1"},
+    {"AF_INET", "10.1.2.3", "10.0.0.1"},
+    {"AF_INET", "172.20.0.5", "10.0.0.1"},
+    {"AF_INET", "172.32.0.5", "192.0.2.1"},
+    {"AF_INET", "192.168.1.10", "10.0.0.1"},
+    {"AF_INET", "100.100.1.1", "100.64.0.1"},
+    {"AF_INET", "100.128.0.1", "192.0.2.1"},
+    {"AF_INET", "203.0.113.9", "192.0.2.1"},
+    {"AF_INET", "192.0.2.1", "192.0.2.2"},
+    {"AF_INET6", "0:0:0:0:0:0:0:1", "0:0:0:0:0:0:0:1"},
+    {"AF_INET6", "0:0:0:0:0:0:0:0", "0:0:0:0:0:0:0:0"},
+    {"AF_INET6", "fe80:0:0:0:0:0:0:1", "fe80:0:0:0:0:0:0:2"},
+    {"AF_INET6", "fe80:0:0:0:9c1a:42b3:5d6e:7f81", "fe80:0:0:0:0:0:0:1"},
+    {"AF_INET6", "fec0:0:0:1:0:0:0:9", "fec0:0:0:0:0:0:0:1"},
+    {"AF_INET6", "fd12:3456:789a:1:0:0:0:1", "fd00:0:0:0:0:0:0:1"},
+    {"AF_INET6", "fc00:1:2:3:4:5:6:7", "fd00:0:0:0:0:0:0:1"},
+    {"AF_INET6", "2a00:1450:4001:82a:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
+    {"AF_INET6", "ff02:0:0:0:0:0:0:fb", "ff02:0:0:0:0:0:0:1"},
+    {"AF_INET6", "ff15:0:0:0:0:0:0:9", "ff15:0:0:0:0:0:0:1"},
+};
+
+TEST(Redaction, AddressesOfEveryRange) {
+  for (const AddressCase& c : kAddressCases) {
+    Machine m;
+    m.ip = {{c.family, c.addr}};
+    Machine expected = Redacted(m);
+    expected.ip[0].second = c.expected;
+    RedactionCounts counts;
+    EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected)) << c.addr;
+    EXPECT_EQ(counts.addresses, std::string(c.addr) == c.expected ? 0 : 1) << c.addr;
+  }
+}
+
+struct HardwareCase {
+  const char* addr;
+  unsigned char mac[6];
+  const char* expected;
+};
+
+// Interface identifiers formed from a hardware address: the ff:fe form stays
+// visible, no octet of the hardware address does.
+const HardwareCase kHardwareCases[] = {
+    {"fe80:0:0:0:1c2b:3dff:fe4e:5f60", {0x1e, 0x2b, 0x3d, 0x4e, 0x5f, 0x60}, "fe80:0:0:0:0:ff:fe00:1"},
+    {"2001:db8:aa:bb:a8bb:ccff:fedd:eeff", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}, "2001:db8:0:0:0:ff:fe00:1"},
+    {"fd00:1:2:3:5054:ff:fe12:3456", {0x52, 0x54, 0x00, 0x12, 0x34, 0x56}, "fd00:0:0:0:0:ff:fe00:1"},
+};
+
+TEST(Redaction, HardwareAddressInsideAnIPv6Identifier) {
+  for (const HardwareCase& c : kHardwareCases) {
+    Machine m;
+    m.ip = {{"AF_INET6", c.addr}};
+    Machine expected = Redacted(m);
+    expected.ip[0].second = c.expected;
+    const std::string redacted = RedactReport(HostText(m), nullptr);
+    EXPECT_EQ(redacted, HostText(expected)) << c.addr;
+    NetAddress original, placeholder;
+    std::wstring wideOriginal(c.addr, c.addr + strlen(c.addr)), wideExpected(c.expected, c.expected + strlen(c.expected));
+    ASSERT_TRUE(ParseAddressText(wideOriginal.data(), wideOriginal.size(), &original));
+    ASSERT_TRUE(ParseAddressText(wideExpected.data(), wideExpected.size(), &placeholder));
+    unsigned char mac[6];
+    ASSERT_TRUE(HardwareAddressOf(original, mac));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(mac), 6), std::string(reinterpret_cast<const char*>(c.mac), 6));
+    unsigned char stand[6];
+    ASSERT_TRUE(HardwareAddressOf(placeholder, stand)) << "the ff:fe form is kept";
+    for (unsigned char octet : c.mac) {
+      if (octet == 0) continue;  // zeros are the placeholder's own
+      for (unsigned char s : stand) EXPECT_NE(s, octet) << c.addr << " octet " << int(octet);
+    }
+    EXPECT_EQ(redacted.find(c.addr), std::string::npos);
+  }
+}
+
+TEST(Redaction, SameAddressSamePlaceholderEverywhere) {
+  Machine m;
+  m.user = L"maria";
+  m.texts = {L"gateway 192.168.1.10.", L"ID:fe80::1c2b:3dff:fe4e:5f60%11 and 192.168.1.100",
+             L"NIC 1E-2B-3D-4E-5F-60 / 1e:2b:3d:4e:5f:60 / 1e:2b:3d:4e:5f:60:70"};
+  m.ip = {{"AF_INET6", "fe80:0:0:0:1c2b:3dff:fe4e:5f60"}, {"AF_INET", "192.168.1.10"},
+          {"AF_INET6", "2001:db8:1:2:1c2b:3dff:fe4e:5f60"}, {"AF_INET", "192.168.1.11"}, {"AF_INET", "192.168.1.10"}};
+  m.laterTexts = {L"maria@192.168.1.11"};
+  Machine expected = Redacted(m);
+  expected.texts = {L"gateway 10.0.0.1.", L"ID:fe80:0:0:0:0:ff:fe00:1%11 and 192.168.1.100",
+                    L"NIC 02-00-00-00-00-01 / 02:00:00:00:00:01 / 1e:2b:3d:4e:5f:60:70"};
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.1"},
+                 {"AF_INET6", "2001:db8:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.2"}, {"AF_INET", "10.0.0.1"}};
+  expected.laterTexts = {L"[user]@10.0.0.2"};
+  RedactionCounts counts;
+  EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected));
+  EXPECT_EQ(counts.addresses, 4);
+  EXPECT_EQ(counts.hardwareAddresses, 1);
+  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted computer name, user name, 4 addresses, 1 hardware address\n");
+}
+
+// The second run says which code page it asked Wine for.
+TEST(RedactionDoubleByte, RunsInTheCodePageItWasStartedFor) {
+  const char* expected = getenv("VANTREL_EXPECT_ACP");
+  if (expected != nullptr) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
+  }
+}
+
+TEST(RedactionDoubleByte, UserNameOfDoubleByteCharacters) {
+  if (GetACP() != 932) GTEST_SKIP() << "runs in code page 932 (vantrel_redaction_tests_cp932)";
+  // U+8868 and U+30BD are 95 5C and 83 5C in code page 932: trail bytes that
+  // are the backslash.
+  const std::wstring name = L"\u8868\u793a\u30bd\u30d5\u30c8";
+  ASSERT_EQ(ToAnsi(name), "\x95\x5c\x8e\xa6\x83\x5c\x83\x74\x83\x67");
+  Machine m;
+  m.computer = L"\u30b5\u30fc\u30d0\u30fc";
+  m.user = name;
+  m.texts = {L"\u30d8\u30c3\u30c9\u30db\u30f3 (" + name + L")", L"C:\\Users\\" + name + L"\\\u30c7\u30b9\u30af",
+             name + L"\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
+  const std::string text = HostText(m);
+  // What the rewriting sees: the characters as UTF-8, no backslash from a trail byte.
+  EXPECT_NE(text.find("\"userName\":\t\"" + ToUtf8(name.c_str()) + "\""), std::string::npos);
+  Machine expected = Redacted(m);
+  expected.texts = {L"\u30d8\u30c3\u30c9\u30db\u30f3 ([user])", L"C:\\Users\\[user]\\\u30c7\u30b9\u30af",
+                    // Inside a run of letters of a script without blanks it is no word of its own.
+                    name + L"\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
+  EXPECT_EQ(RedactReport(text, nullptr), HostText(expected));
+}
+
+}  // namespace
