@@ -13,7 +13,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
 PACKAGES=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest dpkg-dev
-          python3 python3-jsonschema pulseaudio iproute2 locales chromium)
+          python3 python3-jsonschema pulseaudio iproute2 locales chromium nodejs)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

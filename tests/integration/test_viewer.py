@@ -133,7 +133,8 @@ class Viewer(vantrel_wine.TempDirTest):
         text = report_text(report)
         embedded = self.render(text, log)
         vp.check_nothing_ran(self, embedded, names)
-        self.assertIn(names[1], embedded.by_id["message"])
+        # Quoted in the notice: cut to 80 characters, with the length said.
+        self.assertIn(names[1][:80] + "\u2026\u201d (86 characters, cut)", embedded.by_id["message"])
         self.assertIn("waveOutGetDevCapsW fail! num: " + names[1], embedded.by_id["media"])
         loaded = self.render(script="VantrelViewer.showLogText(%s, 'log'); VantrelViewer.showReportText(%s, 'r');"
                              % (vp.js_text(log), vp.js_text(text)))
@@ -169,10 +170,10 @@ class Viewer(vantrel_wine.TempDirTest):
             ("array", "text", "[1, 2]", "not a Vantrel report: a report is an object", None),
             ("nested", "text", "[" * 5000, "nests deeper than", None),
             ("trailing text", "text", self.text + "}", "more text after the end", None),
-            ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "hello: not a key"),
+            ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "\u201chello\u201d: not a key"),
             ("missing key", "text", report_text(disk_without_free), "coreDevice.disk.info[0].qwFreeBytes: missing",
              disk_without_free["coreDevice"]["disk"]["info"][0]["name"]),
-            ("wrong types", "text", report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \"64\"",
+            ("wrong types", "text", report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \u201c64\u201d",
              wrong_types["process"]["process"]["info"][1]["name"]),
             ("duplicate key", "text", '{"system": {}, "system": {}}', "system: the key appears more than once", None),
             ("not UTF-8", "bytes", b'{"system": "\xff\xfe\x80"}', "not valid UTF-8", None),
