@@ -65,7 +65,7 @@ function showPage() {
     if (state.logText !== null) view.appendChild(render.renderLog(logInfo, state.logSource, chooseBlock));
     return;
   }
-  var differs = shape.reportNotes(report, text.length, readResult.duplicates);
+  var differs = shape.reportNotes(report, readResult.end, readResult.duplicates);
   var others = fileNotes.concat(state.logNotes);
   var notes = differs.concat(others), notice = shape.noticeOf(notes);
   setMessage(notice && notice.kind, notice && notice.title, notes);

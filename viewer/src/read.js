@@ -184,7 +184,7 @@ function parseJson(text, duplicates) {
 // NUL that ends it, or the whole result buffer (the report, its NUL, and
 // whatever the buffer held beyond); NULs after the report are taken as that
 // buffer's end. Anything else after the document is named in `trailing`, and
-// the document is read all the same.
+// the document (the text up to `end`) is read all the same.
 function readReport(text) {
   var duplicates = [];
   var read = readValue(text, duplicates);
@@ -199,7 +199,7 @@ function readReport(text) {
         : "The file holds more text after the end of the document: " + length + " characters (not part of the report; not shown).";
     }
   }
-  return { report: read.value, duplicates: duplicates, trailing: trailing };
+  return { report: read.value, duplicates: duplicates, end: read.end, trailing: trailing };
 }
 
 function lineAndColumn(text, offset) {
