@@ -1,0 +1,261 @@
+"use strict";
+// Comparing two reports: what changed between a report taken before and one
+// taken after (or of two machines), with the facts that identify the machine
+// and its configuration kept apart from the figures that move on every call.
+//
+// API
+//   compareReports(oldReport, newReport) -> {
+//     onlyInOld: [section key, ...],   sections present in the old report only
+//     onlyInNew: [section key, ...],   sections present in the new report only
+//     facts:     [change, ...],        the first group: machine and configuration
+//     moving:    [change, ...]         the figures that move between any two calls
+//   }
+//   change = {
+//     group:   "facts" | "moving",
+//     section: "system" | "coreDevice" | "net" | "media" | "devices" | "process",
+//     item:    [step, ...]   from the section down to the item concerned; [] for a
+//                            member of the section itself ("os.osVersion")
+//     kind:    "added" | "removed" | "changed",
+//     key:     the member compared, as a dotted path inside the item ("qwTotalBytes",
+//              "IP.count", "os.osVersion"); undefined when a whole item is added
+//              or removed; "count" for the number of processes of one name
+//     old, new: the values on each side as the reader gives them (a string, a
+//              number { value, raw }, a whole item for an added or removed one;
+//              plain numbers for process counts); undefined on the side that
+//              lacks it
+//   }
+//   step = { what, name, occurrence, sameNamed }
+//     what:       "disk", "adapter", "address", "display adapter", "playout device",
+//                 "recording device", "format", "device class", "device", "process"
+//     name:       the identifying text(s) as the report writes them, joined by a
+//                 blank ("AF_INET 192.0.2.2" for an address); undefined when the
+//                 item has none of them
+//     occurrence: the item's place among the items of the same name, from 1
+//     sameNamed:  how many items have that name, the larger of the two reports' counts
+//   changeText(change) -> one line of plain text ("net \u203a adapter \"eth1\": added"),
+//     for copying a comparison and for tests
+//   valueText(v) -> the one-line text of a value in changeText
+//
+// Rules
+// - Only the six sections of a report are compared; members that are not a
+//   report's are left to the shape check's notes. A section present on one
+//   side only is named in onlyInOld / onlyInNew and not listed item by item.
+// - Items are matched by what identifies them: a disk, an adapter, a display
+//   adapter, an audio device and a process by "name"; an address by "family"
+//   and "addr" together; a device class by "guid"; a device of a class, and a
+//   format of an audio device, by its text. Texts match when they are equal
+//   exactly (case included); a number matches by its text. An empty text is
+//   a name like any other ("" matches ""), and an item lacking the member
+//   matches only another that lacks it. Redacted names are texts like any other.
+// - Several items of one name are matched by their place among the items of
+//   that name: the second "HID-compliant mouse" of the old class against the
+//   second of the new one; the items beyond the other side's count are added
+//   or removed.
+// - Processes are counted by name: a name whose count differs is one change
+//   of "count" (added when the old report has none, removed when the new one
+//   has none); processes of one name are then paired by place as above and
+//   their figures compared.
+// - Members are compared by the text of their value (the number's own digits,
+//   so "2.450000" and "2.45" differ); a member missing on one side differs from
+//   any value on the other.
+// - The moving group holds what changes between two calls on one machine:
+//   "totalCpuUsage", "phyMemUsage", the process count and the set of
+//   processes (names added, removed, counted differently), each process's
+//   "cpu_usage", "mem" and "vmem", the measured clock "freq", "availPhys",
+//   "availVirtual", "availPageFile", and a disk's "qwFreeBytes" and
+//   "dwFreeCLusters". Everything else is a fact of the machine and its
+//   configuration: the Windows name and bitness, names and folders, processor,
+//   counts of drives, adapters, addresses and devices, total memory, page size
+//   and page file, disk sizes and geometry, adapters with their ID, type,
+//   status and addresses, display adapters and video memory, audio devices
+//   with their channels and formats, device classes with their name,
+//   description and devices. (The video inputs are compared by their count:
+//   the library never lists any.)
+// - Changes come in the order system, coreDevice, net, media, devices,
+//   process; within a list, the old report's items in their order (changed or
+//   removed), then the new report's added items in theirs.
+
+const { isNum, isObj, get, list, shown } = require("./report_values.js");
+
+const FACTS = "facts";
+const MOVING = "moving";
+const SECTION_ORDER = ["media", "process", "coreDevice", "system", "net", "devices"];
+const COMPARE_ORDER = ["system", "coreDevice", "net", "media", "devices", "process"];
+
+// A kind of thing: what it is called, the texts that identify one, the
+// members compared (path inside it and group), the lists inside it, and the
+// group its own additions and removals belong to.
+const ADDRESS = { what: "address", id: (a) => [get(a, "family"), get(a, "addr")] };
+const ADAPTER = {
+  what: "adapter", id: (a) => [get(a, "name")],
+  members: [[["ID"], FACTS], [["type"], FACTS], [["status"], FACTS], [["IP", "count"], FACTS]],
+  lists: [[["IP", "list"], ADDRESS]],
+};
+const DISK = {
+  what: "disk", id: (d) => [get(d, "name")],
+  members: [[["qwTotalBytes"], FACTS], [["qwFreeBytes"], MOVING], [["dwTotalCluster"], FACTS],
+            [["dwFreeCLusters"], MOVING], [["dwSectPerClust"], FACTS], [["dwBytesPerSect"], FACTS]],
+};
+const DISPLAY_ADAPTER = { what: "display adapter", id: (d) => [get(d, "name")] };
+const FORMAT = { what: "format", id: (f) => [f] };
+function audioDevice(what) {
+  return { what: what, id: (d) => [get(d, "name")], members: [[["wChannels"], FACTS]], lists: [[["dwFormats"], FORMAT]] };
+}
+const DEVICE = { what: "device", id: (d) => [d] };
+const DEVICE_CLASS = {
+  what: "device class", id: (c) => [get(c, "guid")],
+  members: [[["class"], FACTS], [["desc"], FACTS]],
+  lists: [[["list"], DEVICE]],
+};
+const PROCESS = {
+  what: "process", id: (p) => [get(p, "name")], group: MOVING, counted: true,
+  members: [[["cpu_usage"], MOVING], [["mem"], MOVING], [["vmem"], MOVING]],
+};
+
+const SECTIONS = {
+  system: {
+    members: [[["os", "osVersion"], FACTS], [["os", "osBit"], FACTS], [["name", "computerName"], FACTS],
+              [["name", "userName"], FACTS], [["dir", "sysDir"], FACTS], [["dir", "winDir"], FACTS]],
+  },
+  coreDevice: {
+    members: [[["cpu", "vendor"], FACTS], [["cpu", "brand"], FACTS], [["cpu", "type"], FACTS], [["cpu", "arch"], FACTS],
+              [["cpu", "freq"], MOVING], [["cpu", "num"], FACTS],
+              [["mem", "pageSize"], FACTS], [["mem", "totalPhys"], FACTS], [["mem", "availPhys"], MOVING],
+              [["mem", "totalVirtual"], FACTS], [["mem", "availVirtual"], MOVING],
+              [["mem", "totalPageFile"], FACTS], [["mem", "availPageFile"], MOVING],
+              [["disk", "count"], FACTS]],
+    lists: [[["disk", "info"], DISK]],
+  },
+  net: {
+    members: [[["networkCard", "count"], FACTS]],
+    lists: [[["networkCard", "list"], ADAPTER]],
+  },
+  media: {
+    members: [[["displayCard", "count"], FACTS], [["displayCard", "mem", "totalMemory"], FACTS],
+              [["displayCard", "mem", "dedicateMemory"], FACTS], [["camera", "count"], FACTS],
+              [["audio", "playout", "count"], FACTS], [["audio", "recording", "count"], FACTS]],
+    lists: [[["displayCard", "info"], DISPLAY_ADAPTER], [["audio", "playout", "list"], audioDevice("playout device")],
+            [["audio", "recording", "list"], audioDevice("recording device")]],
+  },
+  devices: { lists: [[[], DEVICE_CLASS]] },
+  process: {
+    members: [[["totalCpuUsage"], MOVING], [["phyMemUsage"], MOVING], [["process", "count"], MOVING]],
+    lists: [[["process", "info"], PROCESS]],
+  },
+};
+
+function hasSection(report, key) {
+  return isObj(report) && Object.prototype.hasOwnProperty.call(report, key);
+}
+
+function compareReports(oldReport, newReport) {
+  const result = { onlyInOld: [], onlyInNew: [], facts: [], moving: [] };
+  SECTION_ORDER.forEach((key) => {
+    const inOld = hasSection(oldReport, key), inNew = hasSection(newReport, key);
+    if (inOld && !inNew) result.onlyInOld.push(key);
+    if (inNew && !inOld) result.onlyInNew.push(key);
+  });
+  COMPARE_ORDER.forEach((key) => {
+    if (!hasSection(oldReport, key) || !hasSection(newReport, key)) return;
+    const ctx = { section: key, result: result };
+    compareThing(ctx, SECTIONS[key], oldReport[key], newReport[key], []);
+  });
+  return result;
+}
+
+function at(v, path) {
+  return get.apply(null, [v].concat(path));
+}
+
+function record(ctx, group, item, kind, key, oldValue, newValue) {
+  ctx.result[group].push({ group: group, section: ctx.section, item: item, kind: kind, key: key, old: oldValue, new: newValue });
+}
+
+function compareThing(ctx, kind, oldValue, newValue, item) {
+  (kind.members || []).forEach(([path, group]) => {
+    const a = at(oldValue, path), b = at(newValue, path);
+    if (canonical(a) !== canonical(b)) record(ctx, group, item, "changed", path.join("."), a, b);
+  });
+  (kind.lists || []).forEach(([path, itemKind]) => {
+    compareList(ctx, itemKind, list(at(oldValue, path)), list(at(newValue, path)), item);
+  });
+}
+
+// Indices of the items of each identity, in list order; identities in the
+// order of first appearance.
+function byIdentity(kind, items) {
+  const groups = new Map();
+  items.forEach((it, i) => {
+    const key = kind.id(it).map(canonical).join("\u0000");
+    let g = groups.get(key);
+    if (!g) groups.set(key, (g = []));
+    g.push(i);
+  });
+  return groups;
+}
+
+function nameOf(kind, it) {
+  const texts = kind.id(it).map(shown).filter((t) => t !== undefined);
+  return texts.length ? texts.join(" ") : undefined;
+}
+
+function compareList(ctx, kind, olds, news, item) {
+  const oldGroups = byIdentity(kind, olds), newGroups = byIdentity(kind, news);
+  const group = kind.group || FACTS;
+  const identities = Array.from(oldGroups.keys());
+  newGroups.forEach((_, key) => { if (!oldGroups.has(key)) identities.push(key); });
+  const added = [];
+  identities.forEach((key) => {
+    const o = oldGroups.get(key) || [], n = newGroups.get(key) || [];
+    const sameNamed = Math.max(o.length, n.length);
+    const sample = o.length ? olds[o[0]] : news[n[0]];
+    const step = (occurrence) => ({ what: kind.what, name: nameOf(kind, sample), occurrence: occurrence, sameNamed: sameNamed });
+    if (kind.counted && o.length !== n.length) {
+      const which = o.length === 0 ? "added" : n.length === 0 ? "removed" : "changed";
+      record(ctx, group, item.concat([{ what: kind.what, name: nameOf(kind, sample), occurrence: undefined, sameNamed: sameNamed }]),
+             which, "count", o.length, n.length);
+    }
+    for (let k = 0; k < sameNamed; k++) {
+      if (k < o.length && k < n.length) compareThing(ctx, kind, olds[o[k]], news[n[k]], item.concat([step(k + 1)]));
+      else if (kind.counted) continue;
+      else if (k < o.length) record(ctx, group, item.concat([step(k + 1)]), "removed", undefined, olds[o[k]], undefined);
+      else added.push({ index: n[k], step: step(k + 1) });
+    }
+  });
+  // Added items in the new report's order, after the old report's items.
+  added.sort((a, b) => a.index - b.index).forEach((a) => {
+    record(ctx, group, item.concat([a.step]), "added", undefined, undefined, news[a.index]);
+  });
+}
+
+// One text per value, equal exactly when two values read the same: strings
+// quoted, numbers by their digits, lists and objects member by member.
+function canonical(v) {
+  if (typeof v === "string") return JSON.stringify(v);
+  if (isNum(v)) return "#" + v.raw;
+  if (typeof v === "number") return "#" + String(v);
+  if (v === undefined) return "~";
+  if (v === null || typeof v === "boolean") return String(v);
+  if (Array.isArray(v)) return "[" + v.map(canonical).join(",") + "]";
+  return "{" + Object.keys(v).map((k) => JSON.stringify(k) + ":" + canonical(v[k])).join(",") + "}";
+}
+
+function valueText(v) {
+  if (v === undefined) return "(none)";
+  if (typeof v === "string") return JSON.stringify(v);
+  return shown(v);
+}
+
+function stepText(s) {
+  return s.what + " " + (s.name === undefined ? "(no name)" : JSON.stringify(s.name)) +
+    (s.sameNamed > 1 && s.occurrence !== undefined ? " #" + s.occurrence : "");
+}
+
+function changeText(c) {
+  const where = [c.section].concat(c.item.map(stepText)).join(" \u203a ");
+  if (c.key === undefined) return where + ": " + c.kind;
+  return where + " \u00b7 " + c.key + ": " + valueText(c.old) + " \u2192 " + valueText(c.new) +
+    (c.kind === "changed" ? "" : " (" + c.kind + ")");
+}
+
+module.exports = { compareReports, changeText, valueText };
