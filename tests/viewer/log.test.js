@@ -34,3 +34,15 @@ test("why a section is absent, and whether CPU usage was measured", () => {
   const dropped = logs.logInfo(block(GOOD).replace("Finish getting devices info!\r\n", 'Finish getting devices info!\r\n[WARNING] report too long, "devices" left out\r\n'), -1);
   assert.equal(logs.reasonFor("devices", dropped).text, "The report was too long and lost this section.");
 });
+
+test("when the report was taken, and the failures no absent section explains", () => {
+  const cases = [["2026/12/22  15: 8:13", "2026-12-22 15:08:13"], ["2027/01/02   9:05: 0", "2027-01-02 09:05:00"], ["", ""]];
+  for (const [stamp, taken] of cases) assert.equal(logs.takenAt({ timestamp: stamp, lines: [] }), taken);
+  const lines = GOOD.slice();
+  lines.splice(0, 1, "[ERROR] GetDisplayMemory fail", "GetMediaDeviceInfo cost : 212 ms");
+  lines.splice(3, 1, "[ERROR] GetProcessInfo: getProcessList fail!", "[ERROR] GetProcessInfo fail, cost : 3 ms");
+  const info = logs.logInfo(block(lines), -1);
+  assert.deepEqual(logs.failureLines(info, ["process"]), ["[ERROR] GetDisplayMemory fail"]);
+  assert.deepEqual(logs.failureLines(info, []), ["[ERROR] GetDisplayMemory fail", "[ERROR] GetProcessInfo: getProcessList fail!",
+                                                 "[ERROR] GetProcessInfo fail, cost : 3 ms"]);
+});

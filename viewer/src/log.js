@@ -75,6 +75,29 @@ function logInfo(text, choice) {
   return { blocks: blocks, index: index, block: blocks[index], read: readBlock(blocks[index]) };
 }
 
+// When the block's call began, from its time stamp ("2026/12/22  15: 8:13",
+// the machine's local time): "2026-12-22 15:08:13", or "" without one.
+function takenAt(block) {
+  var m = block && /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/.exec(block.timestamp);
+  if (!m) return "";
+  function two(t) { return t.replace(" ", "0"); }
+  return m[1] + "-" + m[2] + "-" + m[3] + " " + two(m[4]) + ":" + two(m[5]) + ":" + two(m[6]);
+}
+
+// The failure and warning lines of a block that no absent section explains:
+// what the page lists at the top besides the absent sections.
+function failureLines(info, absentKeys) {
+  if (!info) return [];
+  var explained = Object.create(null);
+  absentKeys.forEach(function (key) {
+    var s = info.read.stages[key];
+    if (s) s.lines.concat([s.line, s.dropped]).forEach(function (l) { if (l) explained[l] = true; });
+  });
+  return info.block.lines.filter(function (l) {
+    return /^\[(ERROR|WARNING|Warning)\]|fail!?$|fail,/.test(l) && !explained[l] && l !== CPU_NOT_MEASURED;
+  });
+}
+
 // Why a section is absent, as far as the log tells: { lines, text }.
 function reasonFor(key, info) {
   if (!info) return { lines: [], text: "No log was given: load the device_log_debug.txt of the same call to see why." };
@@ -86,4 +109,4 @@ function reasonFor(key, info) {
 }
 
 module.exports = { TIMESTAMP: TIMESTAMP, CPU_NOT_MEASURED: CPU_NOT_MEASURED, splitLog: splitLog, readBlock: readBlock,
-                   logInfo: logInfo, reasonFor: reasonFor };
+                   logInfo: logInfo, reasonFor: reasonFor, takenAt: takenAt, failureLines: failureLines };

@@ -7,6 +7,9 @@
 var shape = require("./shape.js");
 var visible = require("./visible.js");
 var logs = require("./log.js");
+var tableText = require("./table_text.js");
+var find = require("./find.js");
+var compare = require("./compare.js");
 
 var get = shape.get, list = shape.list, shown = shape.shown, isNum = shape.isNum, isObj = shape.isObj;
 var numberOf = shape.numberOf, bytesOfText = shape.bytesOfText;
@@ -93,6 +96,43 @@ function capped(items, max, what) {
     (items.length - max) + " more " + what + " not shown: the list has " + items.length + ", more than any report holds.") };
 }
 
+// ---------------------------------------------------------------- tables to take away
+
+// Each table's rows as data (header first), for copying as text and saving
+// as CSV; the page's own order of the rows (sorted, filtered) is kept.
+var tableRows = Object.create(null);
+function tableTools(name, rows) {
+  tableRows[name] = rows;
+  var status = el("span", { "class": "muted copy-status" });
+  var copy = el("button", { type: "button", "data-copy": name }, "Copy as text");
+  var save = el("button", { type: "button", "data-csv": name }, "Save as CSV");
+  copy.addEventListener("click", function () { copyText(tableText.tableAsText(rows()), status); });
+  save.addEventListener("click", function () { saveCsv(name, rows(), status); });
+  return el("div", { "class": "table-tools" }, copy, " ", save, " ", status);
+}
+function copyText(text, status) {
+  function fallback() {
+    // The clipboard can be refused (a file page, a browser setting): the
+    // text is then put where the reader can select and copy it.
+    var area = el("textarea", { "class": "copy-area", readonly: "", rows: "6" });
+    area.value = text;
+    status.replaceChildren("The browser did not allow copying; the text is selected below (Ctrl+C).", area);
+    area.select();
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).then(function () { status.textContent = "Copied."; }, fallback);
+  } else fallback();
+}
+function saveCsv(name, rows, status) {
+  var url = URL.createObjectURL(new Blob([tableText.csvFileBytes(rows)], { type: "text/csv" }));
+  var a = el("a", { href: url, download: "vantrel-" + name + ".csv" });
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  status.textContent = "Saved as vantrel-" + name + ".csv (" + (rows.length - 1) + " rows).";
+}
+
 // ---------------------------------------------------------------- messages
 
 function setMessage(kind, title, notes) {
@@ -111,10 +151,13 @@ function setMessage(kind, title, notes) {
 
 // ---------------------------------------------------------------- sections
 
-// What the reader is told first: when the report was taken and every failure
-// the report or its log shows.
-function renderSummary(report, logInfo) {
-  var c = card("Sections", undefined, "sections");
+// What the reader is told first: when the report was taken, every failure
+// the report or its log shows, links to each part and the filter.
+function renderOverview(report, logInfo) {
+  var c = card("At a glance", undefined, "sections");
+  var taken = logInfo ? logs.takenAt(logInfo.block) : "";
+  c.appendChild(el("div", { id: "taken" }, taken ? ["Taken ", el("strong", null, taken), " (the machine's local time, from the log's time stamp)"]
+    : el("span", { "class": "muted" }, logInfo ? "The log block has no time stamp." : "Load the log (device_log_debug.txt) to see when the report was taken.")));
   var chips = el("div", { "class": "chips" }), absent = [];
   shape.SECTION_ORDER.forEach(function (key) {
     var present = shape.has(report, key);
@@ -123,18 +166,39 @@ function renderSummary(report, logInfo) {
     if (!present) absent.push(key);
   });
   c.appendChild(chips);
+  var failures = el("div", { id: "failures" });
   if (absent.length) {
-    c.appendChild(el("ul", { "class": "absent-list", id: "absent-sections" }, absent.map(function (key) {
+    failures.appendChild(el("ul", { "class": "absent-list", id: "absent-sections" }, absent.map(function (key) {
       var r = logs.reasonFor(key, logInfo);
       return el("li", { id: "absent-" + key },
         el("strong", null, "\u201c" + key + "\u201d (" + shape.SECTION_TITLES[key] + ") is absent. "), r.text, logLines(r.lines));
     })));
-  } else c.appendChild(el("div", { "class": "muted" }, "Every section is present."));
+  } else failures.appendChild(el("div", { "class": "muted" }, "Every section is present."));
   if (cpuNotMeasured(logInfo)) {
-    c.appendChild(el("div", { "class": "failure", id: "cpu-not-measured" }, "CPU usage could not be measured in this call: every usage figure is 0. The log says:",
+    failures.appendChild(el("div", { "class": "failure", id: "cpu-not-measured" }, "CPU usage could not be measured in this call: every usage figure is 0. The log says:",
       logLines([logs.CPU_NOT_MEASURED])));
   }
+  var others = logs.failureLines(logInfo, absent);
+  if (others.length) failures.appendChild(el("div", { "class": "failure", id: "log-failures" }, "The log also reports:", logLines(others)));
+  c.appendChild(failures);
+  c.appendChild(jumpLinks(report, logInfo));
+  c.appendChild(findBox());
   return c;
+}
+function jumpLinks(report, logInfo) {
+  var parts = [["machine", "Machine", true], ["memory", "Memory", shape.has(get(report, "coreDevice"), "mem") || shape.has(report, "process")],
+    ["disks", "Disks", get(report, "coreDevice", "disk") !== undefined, list(get(report, "coreDevice", "disk", "info")).length],
+    ["network", "Network adapters", shape.has(report, "net"), list(get(report, "net", "networkCard", "list")).length],
+    ["media", "Display and audio", shape.has(report, "media")],
+    ["devices", "Device classes", shape.has(report, "devices"), list(get(report, "devices")).length],
+    ["processes", "Processes", shape.has(report, "process"), list(get(report, "process", "process", "info")).length],
+    ["log", "Log", true, logInfo ? undefined : "none"]];
+  var nav = el("nav", { id: "jump", "class": "jump" }, "Go to: ");
+  parts.filter(function (p) { return p[2]; }).forEach(function (p, i) {
+    if (i) nav.appendChild(document.createTextNode(" \u00b7 "));
+    nav.appendChild(el("a", { href: "#" + p[0] }, p[1] + (p[3] !== undefined ? " (" + p[3] + ")" : "")));
+  });
+  return nav;
 }
 var SECTION_CARD = { media: "media", process: "processes", coreDevice: "disks", system: "machine", net: "network", devices: "devices" };
 
@@ -229,6 +293,12 @@ function renderDisks(report) {
     c.appendChild(box);
   });
   append(c, drives.rest);
+  c.appendChild(tableTools("disks", function () {
+    return [["name", "qwTotalBytes", "qwFreeBytes", "dwTotalCluster", "dwFreeCLusters", "dwSectPerClust", "dwBytesPerSect"]].concat(
+      list(get(disk, "info")).map(function (d) {
+        return ["name", "qwTotalBytes", "qwFreeBytes", "dwTotalCluster", "dwFreeCLusters", "dwSectPerClust", "dwBytesPerSect"].map(function (k) { return get(d, k); });
+      }));
+  }));
   return c;
 }
 
@@ -255,6 +325,12 @@ function renderNet(report) {
   c.appendChild(el("table", { id: "network-table" }, el("thead", null, el("tr", null, el("th", { "class": "num" }, "ID (adapter index)"),
     el("th", null, "Adapter"), el("th", null, "Type"), el("th", null, "Status"), el("th", null, "Addresses (family)"))), tbody));
   append(c, adapters.rest);
+  c.appendChild(tableTools("adapters", function () {
+    return [["ID", "name", "type", "status", "addresses"]].concat(all.map(function (a) {
+      return [get(a, "ID"), get(a, "name"), get(a, "type"), get(a, "status"),
+              list(get(a, "IP", "list")).map(function (ip) { return shown(get(ip, "family")) + " " + shown(get(ip, "addr")); }).join("; ")];
+    }));
+  }));
   return c;
 }
 
@@ -288,6 +364,11 @@ function renderMedia(report, logInfo) {
     c.appendChild(el("table", { "class": "audio-table", "data-direction": dir }, el("thead", null, el("tr", null, el("th", null, "Device"),
       el("th", null, "wChannels (1 mono, 2 stereo)"), el("th", null, "dwFormats (rate, channels, sample size)"))), tbody));
     append(c, devices.rest);
+    c.appendChild(tableTools("audio-" + dir, function () {
+      return [["name", "wChannels", "dwFormats"]].concat(list(get(d, "list")).map(function (dev) {
+        return [get(dev, "name"), get(dev, "wChannels"), list(get(dev, "dwFormats")).map(shown).join("; ")];
+      }));
+    }));
   });
   var camera = get(media, "camera");
   c.appendChild(el("div", { "class": "muted" }, "Video inputs: ", fact(get(camera, "count"), "count"), " (not queried by the library)"));
@@ -306,14 +387,23 @@ function renderDevices(report) {
   var total = 0;
   all.items.forEach(function (cls) { total += list(get(cls, "list")).length; });
   c.appendChild(el("div", { "class": "muted" }, total + " devices in " + list(classes).length + " classes; open a class to see its devices."));
-  all.items.forEach(function (cls) {
+  all.items.forEach(function (cls, i) {
     var devs = capped(list(get(cls, "list")), ROWS_AT_ONCE, "devices");
-    c.appendChild(el("details", { "class": "devclass" },
+    c.appendChild(el("details", { "class": "devclass", "data-index": String(i) },
       el("summary", null, el("strong", null, fact(get(cls, "class"))), " \u2014 ", fact(get(cls, "desc")),
         el("span", { "class": "muted mono" }, " ", fact(get(cls, "guid"))), el("span", { "class": "muted" }, " (" + list(get(cls, "list")).length + ")")),
-      el("ul", null, devs.items.map(function (d) { return el("li", { "class": "device" }, fact(d)); })), devs.rest));
+      el("ul", null, devs.items.map(function (d, j) { return el("li", { "class": "device", "data-index": String(j) }, fact(d)); })), devs.rest));
   });
   append(c, all.rest);
+  c.appendChild(tableTools("devices", function () {
+    var rows = [["class", "desc", "guid", "device"]];
+    list(classes).forEach(function (cls) {
+      var devs = list(get(cls, "list"));
+      if (!devs.length) rows.push([get(cls, "class"), get(cls, "desc"), get(cls, "guid"), undefined]);
+      devs.forEach(function (d) { rows.push([get(cls, "class"), get(cls, "desc"), get(cls, "guid"), d]); });
+    });
+    return rows;
+  }));
   return c;
 }
 
@@ -362,6 +452,11 @@ function renderProcesses(report, logInfo) {
   c.appendChild(table);
   var more = el("div", { id: "process-more" });
   c.appendChild(more);
+  c.appendChild(tableTools("processes", function () {
+    return [PROCESS_COLUMNS.map(function (col) { return col[1]; })].concat(c._table.sorted.map(function (e) {
+      return [String(e.order + 1), get(e.p, "name"), get(e.p, "cpu_usage"), get(e.p, "mem"), get(e.p, "vmem")];
+    }));
+  }));
   c._table = { entries: entries, tbody: tbody, head: head, more: more, noCpu: noCpu, sorted: null, shown: 0, filter: null };
   fillProcessRows(c);
   return c;
@@ -436,6 +531,90 @@ function sortProcesses(key) {
 }
 function resetProcessSort() { processSort = { key: "order", descending: false }; }
 
+// ---------------------------------------------------------------- find
+
+var shownReport = null;   // the report on the page, for the filter
+function findBox() {
+  var input = el("input", { type: "search", id: "find", placeholder: "process, device or device class", size: "32" });
+  var count = el("span", { id: "find-count", "class": "muted" });
+  input.addEventListener("input", function () { applyFind(input.value); });
+  return el("div", { "class": "find" }, el("label", null, "Find: ", input), " ", count);
+}
+// Shows only the processes, device classes and devices whose names hold the text.
+function applyFind(query) {
+  if (!shownReport) return;
+  var found = find.findInReport(shownReport, query), all = found.query === "";
+  var procs = document.getElementById("processes");
+  if (procs && procs._table) {
+    var wanted = new Set(found.processes.map(function (p) { return p.index; }));
+    procs._table.filter = all ? null : function (e) { return wanted.has(e.order); };
+    fillProcessRows(procs);
+  }
+  var classes = Object.create(null);
+  found.classes.forEach(function (f) { classes[f.index] = f; });
+  Array.prototype.forEach.call(document.querySelectorAll("#devices details.devclass"), function (d) {
+    var f = classes[d.getAttribute("data-index")];
+    d.hidden = !f;
+    if (!f) return;
+    var devices = new Set(f.devices.map(function (x) { return x.index; }));
+    Array.prototype.forEach.call(d.querySelectorAll("li.device"), function (li) {
+      li.hidden = !all && !f.matched && !devices.has(Number(li.getAttribute("data-index")));
+    });
+    d.open = !all && (f.devices.length > 0 || f.matched);
+  });
+  document.getElementById("find-count").textContent = all ? "" :
+    found.count.processes + " processes, " + found.count.classes + " device classes and " + found.count.devices + " devices match.";
+}
+
+// ---------------------------------------------------------------- comparison
+
+var GROUP_TITLES = { facts: "The machine and its configuration", moving: "Figures that move between any two calls" };
+function stepNodes(s) {
+  return [s.what + " ", s.name === undefined ? el("span", { "class": "empty" }, "(no name)") : quoted(s.name),
+          s.sameNamed > 1 && s.occurrence !== undefined ? " #" + s.occurrence : ""];
+}
+function changeValue(v) {
+  if (v === undefined) return el("span", { "class": "empty" }, "\u2014");
+  if (typeof v === "number") return String(v);
+  if (isObj(v) || Array.isArray(v)) return el("span", { "class": "muted" }, "(present)");
+  return fact(v);
+}
+function changesTable(changes, id) {
+  var tbody = el("tbody");
+  changes.forEach(function (c) {
+    var where = [value(c.section)];
+    c.item.forEach(function (s) { where.push(" \u203a ", stepNodes(s)); });
+    tbody.appendChild(el("tr", { "class": "change " + c.kind },
+      el("td", null, where), el("td", { "class": "mono" }, c.key === undefined ? "" : c.key), el("td", null, c.kind),
+      el("td", { "class": "old" }, changeValue(c.old)), el("td", { "class": "new" }, changeValue(c.new))));
+  });
+  return el("table", { id: id }, el("thead", null, el("tr", null, el("th", null, "Where"), el("th", null, "Member"), el("th", null, "Change"),
+    el("th", null, "Earlier report"), el("th", null, "This report"))), tbody);
+}
+// The comparison of the report shown (the newer) with an earlier one: first
+// what identifies the machine and its configuration, then the moving figures, folded.
+function renderComparison(oldReport, newReport, oldSource, newSource) {
+  var result = compare.compareReports(oldReport, newReport);
+  var c = card("Comparison", undefined, "comparison");
+  c.appendChild(el("div", { "class": "muted" }, "This report (", value(newSource), ") against the earlier report (", value(oldSource), ")."));
+  var sections = el("div", { id: "comparison-sections" });
+  if (result.onlyInOld.length) sections.appendChild(el("div", null, "Only in the earlier report: " + result.onlyInOld.join(", ")));
+  if (result.onlyInNew.length) sections.appendChild(el("div", null, "Only in this report: " + result.onlyInNew.join(", ")));
+  if (!result.onlyInOld.length && !result.onlyInNew.length) sections.appendChild(el("div", { "class": "muted" }, "Both reports have the same sections."));
+  c.appendChild(sections);
+  var facts = el("div", { id: "comparison-facts" }, el("h3", null, GROUP_TITLES.facts + " (" + result.facts.length + " changes)"));
+  facts.appendChild(result.facts.length ? changesTable(result.facts, "facts-table")
+    : el("div", { "class": "empty" }, "No change in the machine and its configuration."));
+  c.appendChild(facts);
+  var moving = el("details", { id: "comparison-moving" }, el("summary", null, GROUP_TITLES.moving + " (" + result.moving.length + " changes)"));
+  moving.appendChild(result.moving.length ? changesTable(result.moving, "moving-table") : el("div", { "class": "empty" }, "None."));
+  c.appendChild(moving);
+  c.appendChild(tableTools("comparison", function () {
+    return [["group", "change"]].concat(result.facts.concat(result.moving).map(function (ch) { return [ch.group, compare.changeText(ch)]; }));
+  }));
+  return c;
+}
+
 // ---------------------------------------------------------------- log
 
 function renderLog(logInfo, source, onChoose) {
@@ -466,13 +645,17 @@ function renderLog(logInfo, source, onChoose) {
 
 // ---------------------------------------------------------------- page
 
-function renderReport(view, report, logInfo, logSource, onChoose) {
-  [renderHeader(report), renderSummary(report, logInfo), renderMemory(report, logInfo), renderDisks(report), renderNet(report),
+// The report's parts; `comparison` is { report, source, ownSource } when an earlier report is loaded.
+function renderReport(view, report, logInfo, logSource, onChoose, comparison) {
+  shownReport = report;
+  [renderOverview(report, logInfo), renderHeader(report), renderMemory(report, logInfo), renderDisks(report), renderNet(report),
    renderMedia(report, logInfo), renderDevices(report), renderProcesses(report, logInfo), renderLog(logInfo, logSource, onChoose)].forEach(function (c) {
     if (c) view.appendChild(c);
   });
+  if (comparison) view.insertBefore(renderComparison(comparison.report, report, comparison.source, comparison.ownSource), view.children[1] || null);
 }
 
 module.exports = { el: el, append: append, value: value, quoted: quoted, fact: fact, card: card, setMessage: setMessage,
                    renderReport: renderReport, renderLog: renderLog, sortProcesses: sortProcesses, resetProcessSort: resetProcessSort,
-                   fillProcessRows: fillProcessRows };
+                   fillProcessRows: fillProcessRows, applyFind: applyFind, noteNode: noteNode,
+                   tableRows: function (name) { return tableRows[name] ? tableRows[name]() : null; } };

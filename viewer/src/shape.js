@@ -1,8 +1,6 @@
 "use strict";
 // The report's shape: what each section holds, reading values out of the
 // document, and the notes that say where a document differs from a report.
-var read = require("./read.js");
-var JNum = read.JNum;
 
 var REPORT_MAX_UNITS = 153599;           // the longest report the library returns
 var SECTION_ORDER = ["media", "process", "coreDevice", "system", "net", "devices"];
@@ -50,7 +48,7 @@ RANGES.phyMemUsage.unit = " %";
 // What is wrong with number `v` as the member `key`, or "" when it can be so.
 function rangeProblem(key, v) {
   var r = Object.prototype.hasOwnProperty.call(RANGES, key) ? RANGES[key] : null;
-  if (!r || !(v instanceof JNum)) return "";
+  if (!r || !isNum(v)) return "";
   var x = v.value;
   if (r.values) return r.values.indexOf(x) >= 0 ? "" : "not a possible value (" + r.values.join(" or ") + ")";
   if (!isFinite(x) || x < r.min || x > r.max) return "outside the possible range (" + r.min + " to " + (r.maxText || r.max) + (r.unit || "") + ")";
@@ -60,36 +58,18 @@ function rangeProblem(key, v) {
 
 // ---------------------------------------------------------------- access
 
+var values = require("./report_values.js");
+var isNum = values.isNum, isObj = values.isObj, get = values.get, list = values.list, shown = values.shown;
+
 function kindOf(v) {
-  if (v instanceof JNum) return N;
+  if (isNum(v)) return N;
   if (typeof v === "string") return S;
   if (Array.isArray(v)) return "list";
   if (v === null) return "null";
   if (typeof v === "boolean") return "true/false";
-  return typeof v === "object" ? "object" : "nothing";
+  return isObj(v) ? "object" : "nothing";
 }
-function isNum(v) { return v instanceof JNum; }
-function isObj(v) { return kindOf(v) === "object"; }
 function has(obj, key) { return isObj(obj) && Object.prototype.hasOwnProperty.call(obj, key); }
-// get(report, "system", "os", "osBit"): the value at that path, or undefined.
-function get(obj) {
-  var v = obj;
-  for (var i = 1; i < arguments.length; i++) {
-    var k = arguments[i];
-    if (typeof k === "number") { if (!Array.isArray(v)) return undefined; v = v[k]; }
-    else { if (!has(v, k)) return undefined; v = v[k]; }
-  }
-  return v;
-}
-function list(v) { return Array.isArray(v) ? v : []; }
-// A fact as the report has it: its own text, a number's own digits.
-function shown(v) {
-  if (typeof v === "string") return v;
-  if (isNum(v)) return v.raw;
-  if (v === undefined) return undefined;
-  if (v === null || typeof v === "boolean") return String(v);
-  return Array.isArray(v) ? "(a list)" : "(an object)";
-}
 // "18.20 MB" as bytes, for ordering and bar lengths only; the text is what is shown.
 function bytesOfText(t) {
   var m = typeof t === "string" && /^([0-9]+(?:\.[0-9]+)?) (B|KB|MB|GB)$/.exec(t);
