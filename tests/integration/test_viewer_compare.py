@@ -8,6 +8,10 @@ import os
 import shutil
 import unittest
 
+import subprocess
+
+import test_media
+import test_net
 import vantrel_wine
 import viewer_page as vp
 
@@ -71,6 +75,23 @@ class Comparison(vantrel_wine.TempDirTest):
         self.assertIn("playout device \u201cUSB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8\u201d", facts)
         self.assertIn("added", facts)
 
+    def test_an_extra_audio_device_from_a_sound_server_of_the_tests_own(self):
+        if shutil.which("pulseaudio") is None:
+            self.fail("needs Debian's pulseaudio (scripts/setup.sh installs it)")
+        before, _, _ = vantrel_wine.run_query()
+        daemon = test_media.PulseDaemon(os.path.join(self.dir, "pulse-home"))
+        os.mkdir(daemon.folder)
+        try:
+            daemon.start()
+            after, _, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
+        finally:
+            daemon.stop()
+        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")))
+        facts = page.by_id["facts-table"]
+        self.assertIn("playout device \u201c%s\u201d" % test_media.SPEAKERS, facts)
+        self.assertIn("recording device \u201c%s\u201d" % test_media.MICROPHONE, facts)
+        self.assertIn("added", facts)
+
     def test_a_page_a_customer_sent_is_read_as_data(self):
         text, report, _ = vantrel_wine.run_query(["--html", "sent.html"], cwd=self.dir)
         with open(os.path.join(self.dir, "sent.html"), "rb") as f:
@@ -105,6 +126,40 @@ class Comparison(vantrel_wine.TempDirTest):
         page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(broken.encode("utf-8")))
         self.assertIn("is a page, read as data and not opened, but its report cannot be taken from it", page.by_id["message"])
         self.assertNotIn("unexpected character", page.by_id["message"])
+
+
+@vp.needs_chromium
+class ComparisonOfAdapters(test_net.NetInOwnNamespace):
+    """Two reports of a network namespace of the test's own, the second with
+    an interface more (the namespace, its prefix and server: test_net's)."""
+    test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
+
+    def query(self):
+        result = subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
+                                               "VANTREL_WINEPREFIX=" + self.prefix, vantrel_wine.WINE_RUN,
+                                               os.path.join(vantrel_wine.DIST, "vantrel-query.exe")],
+                                cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return result.stdout
+
+    def test_an_extra_network_adapter(self):
+        self.workdir = os.path.join(self.dir, "run")
+        os.mkdir(self.workdir)
+        before = self.query()
+        kind = "dummy" if test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "dummy"], check=False).returncode == 0 else "ifb"
+        if kind == "ifb":
+            test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "ifb"])
+        for step in (["ip", "link", "set", "vantrel1", "addrgenmode", "none"],
+                     ["ip", "addr", "add", "198.51.100.10/24", "dev", "vantrel1"],
+                     ["ip", "link", "set", "vantrel1", "up"]):
+            test_net.run(self.inside + step)
+        after = self.query()
+        page = vp.render(vp.page_with(script=load_both(after, before)), self.dir)
+        facts = page.by_id["facts-table"]
+        self.assertIn("adapter \u201cvantrel1\u201d", facts)
+        self.assertIn("added", facts)
+        self.assertNotIn("adapter \u201cvantrel0\u201d", facts)
 
 
 @vp.needs_chromium

@@ -8,6 +8,7 @@ var render = require("./render.js");
 var received = require("./received_page.js");
 
 var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
+var NO_LOG_LINES = "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).";
 
 var state = { reportText: null, reportSource: "", reportNotes: [], logText: null, logSource: "", logNotes: [], logBlock: -1,
               // An earlier report to compare the shown one with: its text and where it came from.
@@ -103,13 +104,16 @@ function showReportText(text, source, notes) {
   render.resetProcessSort();
   show();
 }
+// A file far longer than any report is refused before it is read.
+function refusedForLength(bytes, source, slot, what) {
+  if (bytes.length <= FILE_MAX_BYTES) return false;
+  state[slot] = null;
+  show();
+  setMessage("error", "The file " + source + " is " + bytes.length + " bytes long, far more than any Vantrel report; it is not " + what + ".");
+  return true;
+}
 function showReportBytes(bytes, source) {
-  if (bytes.length > FILE_MAX_BYTES) {
-    state.reportText = null;
-    show();
-    setMessage("error", "The file " + source + " is " + bytes.length + " bytes long, far more than any Vantrel report; it is not shown.");
-    return;
-  }
+  if (refusedForLength(bytes, source, "reportText", "shown")) return;
   var d = read.decodeBytes(bytes), notes = d.note ? [d.note] : [];
   if (received.looksLikePage(d.text)) { showReceivedPage(d.text, source, notes); return; }
   showReportText(d.text, source + " (" + d.encoding + ")", notes);
@@ -123,7 +127,7 @@ function showReceivedPage(text, source, notes) {
     state.logText = page.logText === "" ? null : page.logText;
     state.logSource = source + " (its log element)";
     state.logBlock = -1;
-    state.logNotes = page.logText === "" ? [note("log", "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).")] : [];
+    state.logNotes = page.logText === "" ? [note("log", NO_LOG_LINES)] : [];
   }
   if (page.reportText === null) {
     state.reportText = null;
@@ -134,12 +138,7 @@ function showReceivedPage(text, source, notes) {
   showReportText(page.reportText, source + " (a page written by --html, read as data)", problems);
 }
 function showCompareBytes(bytes, source) {
-  if (bytes.length > FILE_MAX_BYTES) {
-    state.compareText = null;
-    show();
-    setMessage("error", "The file " + source + " is " + bytes.length + " bytes long, far more than any Vantrel report; it is not compared.");
-    return;
-  }
+  if (refusedForLength(bytes, source, "compareText", "compared")) return;
   var d = read.decodeBytes(bytes), notes = d.note ? [note("file", "The earlier report: " + d.note)] : [], text = d.text, label = " (" + d.encoding + ")";
   if (received.looksLikePage(text)) {
     var page = received.readReceivedPage(text);
@@ -198,7 +197,7 @@ function readEmbedded() {
       try {
         var decoded = JSON.parse(logText);
         if (typeof decoded !== "string") throw new Error("not a string");
-        if (decoded === "") state.logNotes = [note("log", "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).")];
+        if (decoded === "") state.logNotes = [note("log", NO_LOG_LINES)];
         else state.logText = decoded;
       } catch (e) {
         state.logText = null;
