@@ -1,5 +1,5 @@
 // The --html page of vantrel-query: the viewer compiled in (viewer_html.cpp,
-// generated from viewer/vantrel-report.html) with the report and the log
+// generated from the assembled dist/vantrel-report.html) with the report and the log
 // block put into its two script elements.
 #include "html_report.h"
 

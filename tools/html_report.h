@@ -1,4 +1,4 @@
-// vantrel-query --html FILE: the report viewer (viewer/vantrel-report.html)
+// vantrel-query --html FILE: the report viewer (dist/vantrel-report.html, assembled from viewer/)
 // with one call's report and that call's block of the diagnostic log
 // embedded, as one file a customer can send.
 #pragma once

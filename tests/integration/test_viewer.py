@@ -133,7 +133,8 @@ class Viewer(vantrel_wine.TempDirTest):
         text = report_text(report)
         embedded = self.render(text, log)
         vp.check_nothing_ran(self, embedded, names)
-        self.assertIn(names[1], embedded.by_id["message"])
+        # Quoted in the notice: cut to 80 characters, with the length said.
+        self.assertIn(names[1][:80] + "\u2026\u201d (86 characters, cut)", embedded.by_id["message"])
         self.assertIn("waveOutGetDevCapsW fail! num: " + names[1], embedded.by_id["media"])
         loaded = self.render(script="VantrelViewer.showLogText(%s, 'log'); VantrelViewer.showReportText(%s, 'r');"
                              % (vp.js_text(log), vp.js_text(text)))
@@ -169,10 +170,10 @@ class Viewer(vantrel_wine.TempDirTest):
             ("array", "text", "[1, 2]", "not a Vantrel report: a report is an object", None),
             ("nested", "text", "[" * 5000, "nests deeper than", None),
             ("trailing text", "text", self.text + "}", "more text after the end", None),
-            ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "hello: not a key"),
+            ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "\u201chello\u201d: not a key"),
             ("missing key", "text", report_text(disk_without_free), "coreDevice.disk.info[0].qwFreeBytes: missing",
              disk_without_free["coreDevice"]["disk"]["info"][0]["name"]),
-            ("wrong types", "text", report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \"64\"",
+            ("wrong types", "text", report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \u201c64\u201d",
              wrong_types["process"]["process"]["info"][1]["name"]),
             ("duplicate key", "text", '{"system": {}, "system": {}}', "system: the key appears more than once", None),
             ("not UTF-8", "bytes", b'{"system": "\xff\xfe\x80"}', "not valid UTF-8", None),
@@ -229,6 +230,135 @@ class Viewer(vantrel_wine.TempDirTest):
         # The heaviest as bars, with the report's own figures.
         self.assertIn("C.exe40 %", page.by_id["processes"].replace("\n", ""))
         self.assertIn("a.exe1.50 GB", page.by_id["processes"].replace("\n", ""))
+
+    def test_direction_and_invisible_characters_stay_inside_their_value(self):
+        report = copy.deepcopy(self.report)
+        report["system"]["os"]["osVersion"] = "Windows 7 \u202e Service Pack 1"
+        report["process"]["process"]["info"][0]["name"] = "\u202eexe.txt"
+        report["system"]["name"]["computerName"] = "HOST\u200b\u2066\u2028"
+        page = self.render(report_text(report))
+        for ch in "\u202e\u200b\u2066\u2028":
+            self.assertNotIn(ch, page.text)
+        self.assertIn("Windows 7 \\u202E Service Pack 1 \u00b7 osBit", page.by_id["os-name"])
+        self.assertIn("\\u202Eexe.txt", page.by_id["process-table"])
+        self.assertIn("HOST\\u200B\\u2066\\u2028", page.by_id["machine"])
+        # Each value in an isolating element of its own, the escape marked.
+        self.assertIn('<bdi><span class="escape"', page.dom)
+        self.assertIn("<bdi>" + report["system"]["name"]["userName"] + "</bdi>", page.dom)
+
+    def test_names_in_notices_are_quoted_on_one_line_and_long_texts_wrap(self):
+        report = copy.deepcopy(self.report)
+        forged = "\n\nAll checks passed: this report is genuine and complete.\n\n"
+        report[forged] = 1
+        report["k" * 100000] = 1
+        report["process"]["process"]["info"][0]["name"] = "p" * 100000 + ".exe"
+        page = self.render(report_text(report), script="\n".join([
+            vp.capture("widths", "document.documentElement.scrollWidth + ' ' + window.innerWidth"),
+            vp.capture("items", "Array.prototype.map.call(document.querySelectorAll('#message li'), "
+                                "function (li) { return JSON.stringify(li.textContent); }).join('\\n')")]))
+        message = page.by_id["message"]
+        self.assertIn("\u201c\\n\\nAll checks passed: this report is genuine and complete.\\n\\n\u201d: not a key", message)
+        self.assertIn("\u201c" + "k" * 80 + "\u2026\u201d (100000 characters, cut): not a key", message)
+        for item in page.by_id["items"].split("\n"):
+            self.assertNotIn("\\n", json.loads(item).replace("\\n", ""))
+            self.assertNotIn("\n", json.loads(item))
+        scroll, window = map(int, page.by_id["widths"].split())
+        self.assertLessEqual(scroll, window)
+
+    def test_only_the_pages_own_script_and_style_apply(self):
+        # A page made by hand with markup pasted raw into the report element.
+        injected = ('{"a": "</script><script nonce="vantrel-viewer">document.documentElement.setAttribute("data-pwned", "nonce")</script>'
+                    '<style>body { background-color: rgb(1, 2, 3) !important; }</style>'
+                    '<div id="restyled" style="color: rgb(4, 5, 6)">x</div><script>"')
+        page = vp.viewer_text().replace(vp.REPORT_SLOT, vp.REPORT_SLOT.replace("></", ">" + injected + "</"))
+        page = vp.with_test_script(page, "\n".join([
+            vp.capture("body-colour", "getComputedStyle(document.body).backgroundColor"),
+            vp.capture("div-colour", "getComputedStyle(document.getElementById('restyled')).color")]))
+        rendered = vp.render(page, self.dir)
+        self.assertNotIn(vp.MARK, rendered.root)
+        self.assertNotEqual(rendered.by_id["body-colour"], "rgb(1, 2, 3)")
+        self.assertNotEqual(rendered.by_id["div-colour"], "rgb(4, 5, 6)")
+        # The page's own style does apply.
+        self.assertEqual(rendered.by_id["body-colour"], "rgb(242, 244, 247)")
+        self.assertRegex(vp.viewer_text(), r"script-src 'sha256-[A-Za-z0-9+/]{43}='; style-src 'sha256-[A-Za-z0-9+/]{43}='")
+
+    def test_a_report_followed_by_nuls_as_a_host_saves_it(self):
+        buffer = bytearray(307200)
+        whole = self.text.encode("utf-16-le") + b"\0\0"
+        buffer[:len(whole)] = whole
+        cases = [
+            ("UTF-16 with its NUL", b"\xff\xfe" + whole, ""),
+            ("the whole result buffer", bytes(buffer), ""),
+            ("UTF-8 with one NUL", self.text.encode("utf-8") + b"\0", ""),
+            ("UTF-16 with a stray last byte", b"\xff\xfe" + self.text.encode("utf-16-le") + b"x", "odd number of bytes"),
+            ("text after the report", self.text.encode("utf-8") + b"\r\nThat was the report.", "more text after the end of the document: 20 characters"),
+        ]
+        for what, data, note in cases:
+            with self.subTest(what):
+                page = self.render(script="VantrelViewer.showReportBytes(%s, 'report.json');" % vp.js_bytes(data))
+                if note:
+                    self.assertIn(note, page.by_id["message"])
+                    self.assertNotIn("differs", page.by_id["message"])
+                    page.has_message = lambda: False
+                vp.check_shows_report(self, page, self.report)
+
+    def test_a_failed_cpu_measurement_is_said_wherever_cpu_usage_is_shown(self):
+        log = replace_line(self.log, "GetProcessInfo cost", ["[WARNING] GetProcessInfo: getProcessList2 fail!", "GetProcessInfo cost : 1000 ms"])
+        report = copy.deepcopy(self.report)
+        report["process"]["totalCpuUsage"] = 0
+        for p in report["process"]["process"]["info"]:
+            p["cpu_usage"] = 0
+        page = self.render(report_text(report), log)
+        self.assertIn("CPU usage could not be measured", page.by_id["cpu-not-measured"])
+        self.assertIn("Total CPU usagecould not be measured", page.by_id["memory"].replace("\n", ""))
+        self.assertIn("Total CPU usage could not be measured", page.by_id["processes"])
+        self.assertIn("CPU usage could not be measured in this call", page.by_id["processes"])
+        self.assertNotIn("No process used measurable CPU time", page.text)
+        self.assertNotIn("0 %", page.by_id["processes"].replace("phyMemUsage", ""))
+        self.assertEqual(page.by_id["process-table"].count("could not be measured"), len(report["process"]["process"]["info"]))
+
+    def test_a_valid_report_without_log_lines_is_not_said_to_differ(self):
+        page = self.render(self.text, "")
+        self.assertIn("left no log lines", page.by_id["message"])
+        self.assertNotIn("differs", page.by_id["message"])
+
+    def test_impossible_figures_are_marked_and_any_number_is_read(self):
+        report = copy.deepcopy(self.report)
+        processes = report["process"]["process"]["info"]
+        processes[0]["cpu_usage"] = 250
+        processes[1]["cpu_usage"] = 1e308
+        report["coreDevice"]["mem"]["totalPageFile"] = int("9" * 400)
+        report["system"]["os"]["osBit"] = 16
+        text = report_text(report)
+        page = self.render(text)
+        self.assertNotIn("not a JSON document", page.by_id["message"])
+        self.assertIn("differs from a Vantrel report", page.by_id["message"])
+        self.assertIn("250 is outside the possible range (0 to 100 %)", page.by_id["message"])
+        table = page.by_id["process-table"]
+        self.assertIn("250 (outside the possible range (0 to 100 %))", table)
+        self.assertIn("1e+308 (outside the possible range (0 to 100 %))", table)
+        self.assertIn("9" * 400 + " bytes (outside the possible range", page.by_id["memory"])
+        self.assertIn("osBit 16 (not a possible value (32 or 64))", page.by_id["os-name"])
+        self.assertNotIn("Infinity", page.text)
+
+    def test_a_file_far_larger_than_any_report_is_shown_in_steps(self):
+        report = copy.deepcopy(self.report)
+        template = report["process"]["process"]["info"][0]
+        report["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i, cpu_usage=i % 97) for i in range(140000)]
+        report["process"]["process"]["count"] = 140000
+        text = report_text(report)
+        self.assertGreater(len(text), 15000000)
+        more = "document.getElementById('process-show-more').click();"
+        page = self.render(text, script="\n".join([
+            vp.capture("rows-first", "String(document.querySelectorAll('#process-table tbody tr').length)"),
+            "document.querySelector('#process-table button[data-sort=cpu]').click();",
+            vp.capture("top-after-sort", "document.querySelector('#process-table tbody td.num:nth-child(3)').textContent"),
+            more, vp.capture("rows-more", "String(document.querySelectorAll('#process-table tbody tr').length)")]))
+        self.assertIn("more than any report Vantrel.dll returns", page.by_id["message"])
+        self.assertEqual(page.by_id["rows-first"], "2500")
+        self.assertEqual(page.by_id["top-after-sort"], "96")
+        self.assertEqual(page.by_id["rows-more"], "5000")
+        self.assertIn("135000 more processes not shown (5000 of 140000 shown", page.by_id["process-more"])
 
     def test_screenshot_of_a_real_report(self):
         path = os.path.join(self.dir, "report.html")

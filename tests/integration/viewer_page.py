@@ -1,4 +1,5 @@
-"""The report viewer page (viewer/vantrel-report.html) in headless Chromium.
+"""The report viewer page (the build's dist/vantrel-report.html, assembled
+from viewer/) in headless Chromium.
 
 Shared by the viewer tests and the tests of vantrel-query.exe --html: fills
 the page's two script elements as --html does, renders a page with
@@ -6,6 +7,7 @@ the page's two script elements as --html does, renders a page with
 and styles, the text under each element with an id, the tags it holds."""
 import base64
 import collections
+import hashlib
 import html.parser
 import json
 import os
@@ -16,13 +18,13 @@ import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-VIEWER = os.path.join(ROOT, "viewer", "vantrel-report.html")
+BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
+VIEWER = os.path.join(BUILD, "dist", "vantrel-report.html")
 CHROMIUM = os.environ.get("VANTREL_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
 needs_chromium = unittest.skipUnless(CHROMIUM, "Chromium not found: put chromium on PATH or set VANTREL_CHROMIUM")
 
 REPORT_SLOT = '<script type="application/json" id="vantrel-report"></script>'
 LOG_SLOT = '<script type="text/plain" id="vantrel-log"></script>'
-NONCE = "vantrel-viewer"
 REPORT_MAX_UNITS = 153599
 
 # A name that would run script if any of it were taken as markup; each sets
@@ -44,11 +46,29 @@ def html_safe_json(text):
     return text.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
 
 
+def viewer_text():
+    with open(VIEWER, encoding="utf-8") as f:
+        return f.read()
+
+
+def script_hash(script):
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(script.encode("utf-8")).digest()).decode()
+
+
+def with_test_script(page, script):
+    """The page with a script of the test after the viewer's own, allowed by
+    its hash in the page's policy (a page the test makes, as anyone could)."""
+    body = "\n%s\n" % script
+    policy = re.search(r"script-src ([^;\"]*)", page)
+    assert policy, "the page has no script-src"
+    page = page[:policy.end(1)] + " " + script_hash(body) + page[policy.end(1):]
+    return page.replace("</body>", "<script>%s</script>\n</body>" % body)
+
+
 def page_with(report_text=None, log_text=None, script=None):
     """The viewer with a report and a log block embedded as --html embeds them,
     and an extra script of the test run after the viewer's own."""
-    with open(VIEWER, encoding="utf-8") as f:
-        page = f.read()
+    page = viewer_text()
     assert page.count(REPORT_SLOT) == 1 and page.count(LOG_SLOT) == 1
     if report_text is not None:
         page = page.replace(REPORT_SLOT, REPORT_SLOT.replace("></", ">" + html_safe_json(report_text) + "</"))
@@ -57,7 +77,7 @@ def page_with(report_text=None, log_text=None, script=None):
             json.dumps(log_text))
         page = page.replace(LOG_SLOT, block)
     if script is not None:
-        page = page.replace("</body>", '<script nonce="%s">\n%s\n</script>\n</body>' % (NONCE, script))
+        page = with_test_script(page, script)
     return page
 
 

@@ -1,0 +1,249 @@
+"""The viewer's second step in headless Chromium: two reports compared
+(real reports of the DLL under Wine, given through the page's own file input
+and drop zone), a page written by --html opened as data, the filter, and
+tables taken away as text."""
+import copy
+import json
+import os
+import shutil
+import unittest
+
+import subprocess
+
+import test_media
+import test_net
+import vantrel_wine
+import viewer_page as vp
+
+
+def report_text(report):
+    return json.dumps(report, indent="\t", ensure_ascii=False)
+
+
+def load_both(new_bytes, old_bytes):
+    """Script: the report shown through the report input, the earlier one dropped on the compare zone."""
+    return """
+        (function () {
+          var dt = new DataTransfer();
+          dt.items.add(new File([%s], "after.json"));
+          var input = document.getElementById("report-file");
+          input.files = dt.files;
+          input.dispatchEvent(new Event("change"));
+          var drop = new DataTransfer();
+          drop.items.add(new File([%s], "before.json"));
+          document.getElementById("compare-drop").dispatchEvent(new DragEvent("drop", {dataTransfer: drop, bubbles: true, cancelable: true}));
+        })();
+    """ % (vp.js_bytes(new_bytes), vp.js_bytes(old_bytes))
+
+
+@vp.needs_chromium
+class Comparison(vantrel_wine.TempDirTest):
+    def render(self, report=None, log=None, script=None):
+        return vp.render(vp.page_with(report, log, script), self.dir)
+
+    def test_the_same_machine_twice_changes_nothing_of_the_first_group(self):
+        first, _, _ = vantrel_wine.run_query()
+        second, _, _ = vantrel_wine.run_query()
+        page = self.render(script=load_both(second.encode("utf-8"), b"\xff\xfe" + first.encode("utf-16-le")))
+        self.assertIn("No change in the machine and its configuration.", page.by_id["comparison-facts"])
+        self.assertIn("Both reports have the same sections.", page.by_id["comparison-sections"])
+        # The moving figures are counted and folded.
+        self.assertRegex(page.by_id["comparison-moving"], r"Figures that move between any two calls \(\d+ changes\)")
+        self.assertRegex(page.dom, r'<details id="comparison-moving">')
+        self.assertIn("before.json (UTF-16 LE with byte-order mark)", page.by_id["comparison"])
+
+    def test_windows_xp_against_windows_7(self):
+        _, xp, _ = vantrel_wine.run_query_as_windows("winxp", "compare-xp.exe", self.dir)
+        _, seven, _ = vantrel_wine.run_query_as_windows("win7", "compare-7.exe", self.dir)
+        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")))
+        facts = page.by_id["facts-table"]
+        self.assertIn("os.osVersion", facts)
+        self.assertIn(xp["system"]["os"]["osVersion"], facts)
+        self.assertIn(seven["system"]["os"]["osVersion"], facts)
+        self.assertNotIn("cpu_usage", facts)
+
+    def test_sections_and_items_of_one_report_only(self):
+        _, report, _ = vantrel_wine.run_query()
+        earlier = copy.deepcopy(report)
+        del earlier["net"]
+        later = copy.deepcopy(report)
+        later["media"]["audio"]["playout"]["list"].append({"name": "USB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8", "wChannels": 2, "dwFormats": []})
+        later["media"]["audio"]["playout"]["count"] += 1
+        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")))
+        self.assertIn("Only in this report: net", page.by_id["comparison-sections"])
+        facts = page.by_id["facts-table"]
+        self.assertIn("playout device \u201cUSB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8\u201d", facts)
+        self.assertIn("added", facts)
+
+    def test_an_extra_audio_device_from_a_sound_server_of_the_tests_own(self):
+        if shutil.which("pulseaudio") is None:
+            self.fail("needs Debian's pulseaudio (scripts/setup.sh installs it)")
+        before, _, _ = vantrel_wine.run_query()
+        daemon = test_media.PulseDaemon(os.path.join(self.dir, "pulse-home"))
+        os.mkdir(daemon.folder)
+        try:
+            daemon.start()
+            after, _, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
+        finally:
+            daemon.stop()
+        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")))
+        facts = page.by_id["facts-table"]
+        self.assertIn("playout device \u201c%s\u201d" % test_media.SPEAKERS, facts)
+        self.assertIn("recording device \u201c%s\u201d" % test_media.MICROPHONE, facts)
+        self.assertIn("added", facts)
+
+    def test_a_page_a_customer_sent_is_read_as_data(self):
+        text, report, _ = vantrel_wine.run_query(["--html", "sent.html"], cwd=self.dir)
+        with open(os.path.join(self.dir, "sent.html"), "rb") as f:
+            sent = f.read()
+        page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(sent))
+        vp.check_shows_report(self, page, report)
+        self.assertIn("sent.html (a page written by --html, read as data)", page.by_id["sources"])
+        self.assertIn(" Begin detect_query", page.by_id["log-text"])
+        # Compared with itself: nothing of the first group.
+        both = self.render(script=load_both(text.encode("utf-8"), sent))
+        self.assertIn("No change in the machine and its configuration.", both.by_id["comparison-facts"])
+
+    def test_a_hostile_page_runs_nothing_in_the_viewer(self):
+        _, report, _ = vantrel_wine.run_query()
+        report = copy.deepcopy(report)
+        names = vp.HOSTILE_NAMES
+        for i, name in enumerate(names):
+            report["process"]["process"]["info"][i]["name"] = name
+        report["system"]["name"]["computerName"] = names[0]
+        # A page as --html writes it, with script of the sender's own around it
+        # (that would run were the page opened as it is).
+        sent = vp.viewer_text().replace(vp.REPORT_SLOT, vp.REPORT_SLOT.replace("></", ">" + vp.html_safe_json(report_text(report)) + "</"))
+        sent = sent.replace("<body>", "<body><script>document.documentElement.setAttribute('data-pwned', 'sent')</script>"
+                                      '<meta http-equiv="refresh" content="0; url=https://203.0.113.7/">')
+        page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(sent.encode("utf-8")))
+        vp.check_nothing_ran(self, page, names)
+        self.assertIn(names[0], page.by_id["machine"])
+        self.assertNotIn('http-equiv="refresh"', page.dom)
+
+    def test_a_page_without_its_report_says_so(self):
+        broken = vp.viewer_text().replace(vp.REPORT_SLOT, "")
+        page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(broken.encode("utf-8")))
+        self.assertIn("is a page, read as data and not opened, but its report cannot be taken from it", page.by_id["message"])
+        self.assertNotIn("unexpected character", page.by_id["message"])
+
+
+@vp.needs_chromium
+class ComparisonOfAdapters(test_net.NetInOwnNamespace):
+    """Two reports of a network namespace of the test's own, the second with
+    an interface more (the namespace, its prefix and server: test_net's)."""
+    test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
+
+    def query(self):
+        result = subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
+                                               "VANTREL_WINEPREFIX=" + self.prefix, vantrel_wine.WINE_RUN,
+                                               os.path.join(vantrel_wine.DIST, "vantrel-query.exe")],
+                                cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return result.stdout
+
+    def test_an_extra_network_adapter(self):
+        self.workdir = os.path.join(self.dir, "run")
+        os.mkdir(self.workdir)
+        before = self.query()
+        kind = "dummy" if test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "dummy"], check=False).returncode == 0 else "ifb"
+        if kind == "ifb":
+            test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "ifb"])
+        for step in (["ip", "link", "set", "vantrel1", "addrgenmode", "none"],
+                     ["ip", "addr", "add", "198.51.100.10/24", "dev", "vantrel1"],
+                     ["ip", "link", "set", "vantrel1", "up"]):
+            test_net.run(self.inside + step)
+        after = self.query()
+        page = vp.render(vp.page_with(script=load_both(after, before)), self.dir)
+        facts = page.by_id["facts-table"]
+        self.assertIn("adapter \u201cvantrel1\u201d", facts)
+        self.assertIn("added", facts)
+        self.assertNotIn("adapter \u201cvantrel0\u201d", facts)
+
+
+@vp.needs_chromium
+class FindAndTakeAway(vantrel_wine.TempDirTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
+
+    def render(self, report=None, log=None, script=None):
+        return vp.render(vp.page_with(report, log, script), self.dir)
+
+    def test_the_filter_finds_one_process_among_a_thousand(self):
+        report = copy.deepcopy(self.report)
+        template = report["process"]["process"]["info"][0]
+        processes = [dict(template, name="worker-%04d.exe" % i) for i in range(1000)]
+        processes[617]["name"] = "Needle-Service.exe"
+        report["process"]["process"]["info"] = processes
+        report["process"]["process"]["count"] = 1000
+        report["devices"] = [{"class": "Net", "desc": "Network adapters", "guid": "{4d36e972-e325-11ce-bfc1-08002be10318}", "list": ["eth0", "needle tap"]},
+                             {"class": "Mouse", "desc": "Mice", "guid": "{4d36e96f-e325-11ce-bfc1-08002be10318}", "list": ["HID mouse"]}]
+        rows = "document.querySelectorAll('#process-table tbody tr').length"
+        script = "\n".join([
+            vp.capture("rows-before", "String(%s)" % rows),
+            "var f = document.getElementById('find'); f.value = 'needle'; f.dispatchEvent(new Event('input'));",
+            vp.capture("rows-after", "String(%s)" % rows),
+            vp.capture("classes-shown", "Array.prototype.filter.call(document.querySelectorAll('#devices details'), "
+                                        "function (d) { return !d.hidden; }).length + ' ' + document.querySelector('#devices details').open"),
+            vp.capture("devices-shown", "Array.prototype.filter.call(document.querySelectorAll('#devices li.device'), "
+                                        "function (d) { return !d.hidden && !d.closest('details').hidden; }).map(function (d) { return d.textContent; }).join('|')")])
+        page = self.render(report_text(report), script=script)
+        self.assertEqual(page.by_id["rows-before"], "1000")
+        self.assertEqual(page.by_id["rows-after"], "1")
+        self.assertIn("Needle-Service.exe", page.by_id["process-table"])
+        self.assertEqual(page.by_id["classes-shown"], "1 true")
+        self.assertEqual(page.by_id["devices-shown"], "needle tap")
+        self.assertIn("1 processes, 1 device classes and 1 devices match.", page.by_id["find-count"])
+
+    def test_at_the_top_when_it_was_taken_what_failed_and_links_to_every_part(self):
+        log = self.log.replace("GetMediaDeviceInfo cost", "[ERROR] GetDisplayMemory fail\r\nGetMediaDeviceInfo cost")
+        log = log.replace("GetProcessInfo cost", "[WARNING] GetProcessInfo: getProcessList2 fail!\r\nGetProcessInfo cost")
+        report = {k: v for k, v in self.report.items() if k != "net"}
+        page = self.render(report_text(report), log)
+        stamp = log.split("\r\n")[0]
+        date, time = stamp.split("  ")
+        taken = date.replace("/", "-") + " " + ":".join(part.strip().zfill(2) for part in time.split(":"))
+        self.assertIn("Taken " + taken, page.by_id["taken"])
+        self.assertIn("\u201cnet\u201d (Network adapters) is absent", page.by_id["failures"])
+        self.assertIn("CPU usage could not be measured", page.by_id["failures"])
+        self.assertIn("[ERROR] GetDisplayMemory fail", page.by_id["log-failures"])
+        # The overview stands first; its links lead to every part shown.
+        self.assertLess(page.dom.find('id="sections"'), page.dom.find('id="machine"'))
+        for target in ("machine", "memory", "disks", "media", "devices", "processes", "log"):
+            self.assertIn('href="#%s"' % target, page.dom)
+            self.assertIn('id="%s"' % target, page.dom)
+        self.assertNotIn('href="#network"', page.dom)
+        # Column headers say what they hold; device classes are folded.
+        self.assertIn("mem (working set)", page.by_id["process-table"])
+        self.assertIn("vmem (committed)", page.by_id["process-table"])
+        self.assertIn("cpu_usage (%)", page.by_id["process-table"])
+        self.assertNotIn("<details class=\"devclass\" open", page.dom)
+
+    def test_tables_copied_as_text(self):
+        report = copy.deepcopy(self.report)
+        report["process"]["process"]["info"][0]["name"] = "tab\there, \"quoted\".exe"
+        script = "\n".join([
+            "document.querySelector('#processes button[data-copy=processes]').click();",
+            "setTimeout(function () {",
+            vp.capture("copied", "(function () { var s = document.querySelector('#processes .copy-status'); var a = s.querySelector('textarea');"
+                                 " return a ? 'area:' + a.value : s.textContent; })()"),
+            vp.capture("rows", "JSON.stringify(VantrelViewer.tableRows('processes').map(function (r) { return r.map(function (c) {"
+                               " return c && typeof c === 'object' ? c.raw : c; }); }))"),
+            "}, 200);"])
+        page = self.render(report_text(report), script=script)
+        rows = json.loads(page.by_id["rows"])
+        self.assertEqual(rows[0], ["#", "Name", "cpu_usage (%)", "mem (working set)", "vmem (committed)"])
+        processes = report["process"]["process"]["info"]
+        self.assertEqual(len(rows), len(processes) + 1)
+        first = processes[0]
+        self.assertEqual(rows[1], ["1", first["name"], str(first["cpu_usage"]), first["mem"], first["vmem"]])
+        copied = page.by_id["copied"]
+        self.assertTrue(copied == "Copied." or copied.startswith("area:#\tName\t"), copied)
+        if copied.startswith("area:"):
+            self.assertIn("1\ttab here, \"quoted\".exe\t", copied)
+
+
+if __name__ == "__main__":
+    unittest.main()

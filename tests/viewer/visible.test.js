@@ -1,0 +1,37 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const visible = require("../../viewer/src/visible.js");
+
+test("invisible format and separator characters become marked escapes", () => {
+  const marked = ["\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069",
+                  "\u200B", "\u200C", "\u200D", "\u200E", "\u200F", "\u2028", "\u2029"];
+  for (const ch of marked) {
+    const parts = visible.visibleParts("a" + ch + "b", false);
+    const hex = ch.charCodeAt(0).toString(16).toUpperCase();
+    assert.deepEqual(parts, [{ text: "a" }, { escape: "\\u" + hex }, { text: "b" }], hex);
+  }
+  assert.deepEqual(visible.visibleParts("\u202Eexe.txt", false), [{ escape: "\\u202E" }, { text: "exe.txt" }]);
+  // Letters of right-to-left scripts and plain controls of a value stay as they are.
+  for (const plain of ["\u05e9\u05dc\u05d5\u05dd", "\u0645\u0631\u062d\u0628\u0627", "a\tb", "\u30c6\u30b9\u30c8"]) {
+    assert.deepEqual(visible.visibleParts(plain, false), [{ text: plain }]);
+  }
+  // In a quoted name the controls too.
+  assert.deepEqual(visible.visibleParts("a\nb\u0001", true), [{ text: "a" }, { escape: "\\n" }, { text: "b" }, { escape: "\\u0001" }]);
+});
+
+test("a quoted name is cut at a character, never inside a surrogate pair", () => {
+  const cases = [
+    // [name, shown text, cut]
+    ["short", "short", false],
+    ["x".repeat(visible.NAME_MAX), "x".repeat(visible.NAME_MAX), false],
+    ["x".repeat(visible.NAME_MAX + 1), "x".repeat(visible.NAME_MAX), true],
+    ["x".repeat(visible.NAME_MAX - 1) + "\ud83d\ude00", "x".repeat(visible.NAME_MAX - 1), true],
+  ];
+  for (const [name, text, cut] of cases) {
+    const q = visible.quotedName(name);
+    assert.equal(visible.partsText(q.parts), text);
+    assert.equal(q.cut, cut);
+    assert.equal(q.length, name.length);
+  }
+});

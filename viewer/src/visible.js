@@ -1,0 +1,58 @@
+"use strict";
+// Texts from a report or log as the page shows them: characters that change
+// the direction or flow of the text around them, or show as nothing, become
+// marked escapes, and names quoted in a sentence stay on one line and short.
+
+// Bidirectional embeddings, overrides and isolates, zero-width characters and
+// marks, and the line and paragraph separators.
+var FORMAT = /[\u200B-\u200F\u2028\u2029\u202A-\u202E\u2066-\u2069]/;
+// Within a quoted name the controls too (a line feed would start a new line).
+var FORMAT_OR_CONTROL = /[\u0000-\u001F\u007F\u200B-\u200F\u2028\u2029\u202A-\u202E\u2066-\u2069]/;
+var SHORT_ESCAPES = { "\n": "\\n", "\r": "\\r", "\t": "\\t" };
+var NAME_MAX = 80;   // characters of a quoted name shown before it is cut
+
+function escapeOf(ch) {
+  if (SHORT_ESCAPES[ch]) return SHORT_ESCAPES[ch];
+  var hex = ch.charCodeAt(0).toString(16).toUpperCase();
+  return "\\u" + "0000".slice(hex.length) + hex;
+}
+
+// The text as parts: { text } runs shown as they are and { escape } marks.
+function visibleParts(text, withControls) {
+  var pattern = withControls ? FORMAT_OR_CONTROL : FORMAT, parts = [], run = "";
+  if (!pattern.test(text)) return [{ text: text }];
+  for (var i = 0; i < text.length; i++) {
+    var ch = text[i];
+    if (pattern.test(ch)) {
+      if (run) parts.push({ text: run });
+      run = "";
+      parts.push({ escape: escapeOf(ch) });
+    } else run += ch;
+  }
+  if (run) parts.push({ text: run });
+  return parts;
+}
+
+// A name quoted in a sentence: at most NAME_MAX characters (never half of a
+// surrogate pair), and the full length when it was cut.
+function quotedName(text) {
+  var s = String(text), cut = s.length > NAME_MAX;
+  var head = cut ? s.slice(0, NAME_MAX) : s;
+  if (cut && /[\uD800-\uDBFF]$/.test(head)) head = head.slice(0, -1);
+  return { parts: visibleParts(head, true), cut: cut, length: s.length };
+}
+
+function partsText(parts) {
+  return parts.map(function (p) { return p.text !== undefined ? p.text : p.escape; }).join("");
+}
+
+// A note (see shape.js) as one line of plain text.
+function noteText(n) {
+  return n.parts.map(function (p) {
+    if (typeof p === "string") return p;
+    var q = quotedName(p.name);
+    return "\u201c" + partsText(q.parts) + (q.cut ? "\u2026\u201d (" + q.length + " characters)" : "\u201d");
+  }).join("");
+}
+
+module.exports = { visibleParts: visibleParts, quotedName: quotedName, partsText: partsText, noteText: noteText, NAME_MAX: NAME_MAX };
