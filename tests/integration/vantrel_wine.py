@@ -70,6 +70,27 @@ def host_copy(exe_name, workdir):
     return path
 
 
+UTF8_MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <application>
+    <windowsSettings>
+      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>
+    </windowsSettings>
+  </application>
+</assembly>
+"""
+
+
+def utf8_copy(program, workdir, exe_name):
+    """Copies a program that has no manifest of its own under exe_name, with an
+    external manifest beside it that makes UTF-8 (65001) its ANSI code page."""
+    path = os.path.join(workdir, exe_name)
+    shutil.copy(program, path)
+    with open(path + ".manifest", "w", encoding="utf-8") as f:
+        f.write(UTF8_MANIFEST)
+    return path
+
+
 def set_windows_version(exe_name, version):
     """Makes Wine report `version` (winxp, vista, win7, win10 ...) to one program."""
     reg_add("HKCU\\Software\\Wine\\AppDefaults\\" + exe_name, "Version", version)
