@@ -70,15 +70,8 @@ def host_copy(exe_name, workdir):
     return path
 
 
-UTF8_MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
-  <application>
-    <windowsSettings>
-      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>
-    </windowsSettings>
-  </application>
-</assembly>
-"""
+# The external manifest that makes UTF-8 (65001) a program's ANSI code page.
+UTF8_MANIFEST = os.path.join(ROOT, "tests", "support", "utf8_code_page.manifest")
 
 
 def utf8_copy(program, workdir, exe_name):
@@ -86,8 +79,7 @@ def utf8_copy(program, workdir, exe_name):
     external manifest beside it that makes UTF-8 (65001) its ANSI code page."""
     path = os.path.join(workdir, exe_name)
     shutil.copy(program, path)
-    with open(path + ".manifest", "w", encoding="utf-8") as f:
-        f.write(UTF8_MANIFEST)
+    shutil.copy(UTF8_MANIFEST, path + ".manifest")
     return path
 
 

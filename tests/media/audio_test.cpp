@@ -485,4 +485,27 @@ TEST_F(CoreAudio, NameTooLongForTheCodePageStaysInsideTheBuffer) {
   EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(8, 'G'));
 }
 
+// Where the ANSI code page is UTF-8 a unit may take three bytes: the name
+// buffer holds the whole friendly name, cut only at its 259 units. The test
+// program runs a second time as a copy with a UTF-8 manifest for this case.
+TEST_F(CoreAudio, NameSurvivesWholeInUtf8) {
+  if (GetACP() != CP_UTF8) GTEST_SKIP() << "needs code page 65001, ACP is " << GetACP();
+  FakeMedia().render[0].friendlyName = std::wstring(300, L'\u30c6');
+  FakeMedia().render[1].friendlyName = L"\u30de\u30a4\u30af\U0001F3A4";  // a surrogate pair: four bytes
+  AudioDeviceWindowsCore audio;
+  ASSERT_EQ(audio.PlayoutDevices(), 2);
+  struct {
+    char name[kDeviceNameSize];
+    char guard[8];
+  } buffer;
+  memset(&buffer, 'G', sizeof buffer);
+  EXPECT_EQ(audio.PlayoutEndpointName(0, buffer.name, nullptr), 0);
+  std::string whole = ToAnsi(std::wstring(kEndpointTextUnits - 1, L'\u30c6'));
+  ASSERT_EQ(whole.size(), 3u * (kEndpointTextUnits - 1));
+  EXPECT_EQ(std::string(buffer.name, strnlen(buffer.name, kDeviceNameSize)), whole);
+  EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(8, 'G'));
+  EXPECT_EQ(audio.PlayoutEndpointName(1, buffer.name, nullptr), 0);
+  EXPECT_STREQ(buffer.name, "\xe3\x83\x9e\xe3\x82\xa4\xe3\x82\xaf\xf0\x9f\x8e\xa4");
+}
+
 }  // namespace
