@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "media/media_platform.h"
+#include "query/ansi_characters.h"
 #include "query/text_helpers.h"
 
 namespace {
@@ -120,9 +121,10 @@ int AudioDeviceWindowsCore::EndpointName(EDataFlow direction, uint16_t index, ch
   if (collection != nullptr && SUCCEEDED(collection->Item(index, &endpoint)) && endpoint != nullptr) {
     EndpointFriendlyName(endpoint, text);
     Release(endpoint);
-    // A name too long for the buffer in this code page is cut at a character
-    // boundary; the buffer always ends terminated.
-    WideToAnsi(name, text, kDeviceNameSize);
+    // In UTF-8 the name survives whole; in the other code pages a name too
+    // long for 260 bytes is cut at a character boundary. The buffer always
+    // ends terminated.
+    WideToAnsi(name, text, AnsiCodePageIsUtf8() ? kDeviceNameSize : kNarrowCodePageNameRoom);
   } else {
     Release(endpoint);
     strcpy(name, "Unknown");

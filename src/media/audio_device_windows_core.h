@@ -8,11 +8,16 @@
 
 #include <cstdint>
 
-// ANSI device name; UTF-8 identifier.
-constexpr int kDeviceNameSize = 260;
-constexpr int kEndpointIdSize = 260;
 // UTF-16 friendly name and identifier: 259 characters and the terminator.
 constexpr int kEndpointTextUnits = 260;
+// ANSI device name: room for the whole friendly name in UTF-8, where a unit
+// takes up to three bytes (a surrogate pair four).
+constexpr int kDeviceNameSize = 3 * (kEndpointTextUnits - 1) + 1;
+// The name's room in the code pages of one or two bytes a character, where a
+// longer name is cut at a character boundary.
+constexpr int kNarrowCodePageNameRoom = 260;
+// UTF-8 identifier.
+constexpr int kEndpointIdSize = 260;
 
 class AudioDeviceWindowsCore {
  public:

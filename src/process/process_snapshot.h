@@ -9,5 +9,5 @@
 int getProcessList(ProcessList* list);
 
 // Copies a snapshot name into `exeName`: at most 127 bytes, cut before a
-// double-byte character that would not fit whole, always terminated.
+// character (double-byte or UTF-8) that would not fit whole, always terminated.
 void FitExeName(char (&exeName)[128], const char* snapshotName);

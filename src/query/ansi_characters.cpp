@@ -2,9 +2,43 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+namespace {
+
+// A well-formed UTF-8 sequence (RFC 3629): its size, 0 when the bytes that
+// can be read show that it is incomplete or ill-formed. Reads at most
+// `available` bytes and never past a terminator; a sequence longer than what
+// can be read is given its full size, which the caller finds does not fit.
+int Utf8SequenceSize(const unsigned char* text, size_t available) {
+  unsigned char lead = text[0];
+  if (lead < 0x80) return 1;
+  int size = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;  // a continuation byte without its lead, C0, C1, F5 to FF
+  }
+  for (int i = 1; i < size; ++i) {
+    if (static_cast<size_t>(i) >= available) return size;
+    unsigned char byte = text[i];
+    if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return size;
+}
+
 // Like the conversions of text_helpers.cpp, this asks the platform directly:
 // the code page's tables are no machine state for a seam to fake.
-int AnsiCharacterSize(const char* text) {
+int DoubleByteCharacterSize(const char* text) {
   BYTE lead = static_cast<BYTE>(text[0]);
   // Lead bytes of every double-byte code page lie from 0x81 up.
   if (lead < 0x81 || !IsDBCSLeadByte(lead)) return 1;
@@ -15,11 +49,24 @@ int AnsiCharacterSize(const char* text) {
   return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, 2, unit, 2) == 1 ? 2 : 0;
 }
 
+// `available` bytes from `text` may be read (at least 2 while the walk is
+// inside its room).
+int CharacterSize(const char* text, size_t available) {
+  if (AnsiCodePageIsUtf8()) return Utf8SequenceSize(reinterpret_cast<const unsigned char*>(text), available);
+  return DoubleByteCharacterSize(text);
+}
+
+}  // namespace
+
+bool AnsiCodePageIsUtf8() { return GetACP() == CP_UTF8; }
+
+int AnsiCharacterSize(const char* text) { return CharacterSize(text, SIZE_MAX); }
+
 size_t AnsiFitLength(const char* text, size_t room) {
   size_t length = 0;
   while (length < room && text[length] != '\0') {
-    int size = AnsiCharacterSize(text + length);
-    size_t width = size == 2 ? 2 : 1;
+    int size = CharacterSize(text + length, room + 1 - length);
+    size_t width = size >= 2 ? static_cast<size_t>(size) : 1;
     if (length + width > room) break;
     length += width;
   }

@@ -49,16 +49,18 @@ void AppendTabs(TextBuffer& out, int count) {
 }
 
 // Escapes characters, not bytes: the trail byte of a double-byte character
-// is copied with its lead byte whatever its value, and a lead byte that no
-// trail byte completes is left out, since the conversion to UTF-16 would take
-// the next byte, the closing quote included, as its trail.
+// is copied with its lead byte whatever its value, and so are the bytes of a
+// UTF-8 character. A byte that starts no character (a lead byte that no trail
+// byte completes, a byte of an incomplete or ill-formed UTF-8 sequence) is
+// left out, since the conversion to UTF-16 would take the next byte, the
+// closing quote included, as its trail, or turn it into U+FFFD.
 void AppendString(TextBuffer& out, const char* text) {
   AppendChar(out, '"');
   for (const char* p = text ? text : ""; *p != '\0';) {
     int size = AnsiCharacterSize(p);
-    if (size == 2) {
-      Append(out, p, 2);
-      p += 2;
+    if (size >= 2) {
+      Append(out, p, static_cast<size_t>(size));
+      p += size;
       continue;
     }
     if (size == 0) {

@@ -56,11 +56,14 @@ char* WideToAnsi(char* destination, const wchar_t* source, int size) {
 
 namespace {
 
-// Rule of the report: measure, allocate 2 x len + 1 zeroed bytes, convert.
+// Measure what the conversion needs, allocate that and a terminator zeroed,
+// convert: in UTF-8 a unit may take three bytes, so the whole text survives
+// in every code page.
 char* NewAnsiCopy(const wchar_t* text) {
   if (text == nullptr) return nullptr;
-  size_t len = wcslen(text);
-  size_t size = 2 * len + 1;
+  int len = static_cast<int>(wcslen(text));
+  int need = len > 0 ? AnsiBytesNeeded(text, len) : 0;
+  size_t size = static_cast<size_t>(need > 0 ? need : 0) + 1;
   char* buffer = static_cast<char*>(calloc(size, 1));
   if (buffer == nullptr) return nullptr;
   WideToAnsi(buffer, text, static_cast<int>(size));

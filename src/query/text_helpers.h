@@ -20,6 +20,7 @@ void AddByteSizeString(cJSON* object, const char* key, double bytes);
 // shortened at a character boundary; whatever is written is terminated.
 char* WideToAnsi(char* destination, const wchar_t* source, int size);
 
-// Adds `key` as a string member holding the ANSI form of UTF-16 `text`, through
-// a zero-filled buffer of 2 x length + 1 bytes. Absent when memory runs out.
+// Adds `key` as a string member holding the ANSI form of UTF-16 `text`, whole,
+// through a zero-filled buffer of the bytes the conversion needs and one more.
+// Absent when memory runs out.
 void AddAnsiStringFromWide(cJSON* object, const char* key, const wchar_t* text);

@@ -44,11 +44,13 @@ def format_byte_size(count):
 
 
 class PulseDaemon:
-    """A PulseAudio daemon with a null sink and a null source, its home, runtime
-    and configuration folders and its socket in `folder`."""
+    """A PulseAudio daemon with a null sink and a null source described as
+    `speakers` and `microphone`, its home, runtime and configuration folders
+    and its socket in `folder`."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, speakers=SPEAKERS, microphone=MICROPHONE):
         self.folder = folder
+        self.speakers, self.microphone = speakers, microphone
         self.socket = os.path.join(folder, "native")
         self.env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder,
                         PULSE_SERVER="unix:" + self.socket)
@@ -57,8 +59,8 @@ class PulseDaemon:
         subprocess.run(
             ["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1", "--use-pid-file=yes",
              "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
-             "-L", "module-null-sink sink_name=speakers sink_properties=\"device.description='%s'\"" % SPEAKERS,
-             "-L", "module-null-source source_name=mic description=%s" % MICROPHONE],
+             "-L", "module-null-sink sink_name=speakers sink_properties=\"device.description='%s'\"" % self.speakers,
+             "-L", "module-null-source source_name=mic description='%s'" % self.microphone],
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             timeout=30, check=True)
         deadline = time.monotonic() + 10

@@ -127,47 +127,82 @@ def net_section_text(report_text):
     return report_text[start:report_text.index("\n\t}", start) + 3]
 
 
-class OwnNamespaceTest(unittest.TestCase):
-    """A network namespace of the test's own (self.ns, commands run in it with
-    self.inside), and a folder (self.dir) holding the Wine prefix (self.prefix)
-    of the programs run there. Wine reads adapters in its nsiproxy driver inside
-    winedevice.exe, which belongs to the wineserver: the namespace gets a prefix
-    and server of its own. Everything is removed afterwards."""
+class OwnNamespace:
+    """A network namespace of the test's own, with a Wine prefix in `folder`
+    and a server of its own: Wine reads adapters in its nsiproxy driver inside
+    winedevice.exe, which belongs to the wineserver."""
 
-    def setUp(self):
+    def __init__(self, folder):
+        self.name = "vantrel-net-" + uuid.uuid4().hex[:8]
+        self.prefix = os.path.join(folder, "wineprefix")
+        self.inside = ["ip", "netns", "exec", self.name]
+        self.created = False
+
+    def create(self):
+        """False when this machine cannot give the test a namespace (no root,
+        no iproute2, no namespaces)."""
         if os.geteuid() != 0 or shutil.which("ip") is None:
-            self.skipTest("needs root and iproute2")
-        self.ns = "vantrel-net-" + uuid.uuid4().hex[:8]
-        if run(["ip", "netns", "add", self.ns], check=False).returncode != 0:
-            self.skipTest("network namespaces are not available")
-        self.dir = tempfile.mkdtemp(prefix="vantrel-net-")
-        self.prefix = os.path.join(self.dir, "wineprefix")
-        self.inside = ["ip", "netns", "exec", self.ns]
-        self.addCleanup(self._remove_namespace)
+            return False
+        self.created = run(["ip", "netns", "add", self.name], check=False).returncode == 0
+        return self.created
 
-    def _remove_namespace(self):
+    def add_link(self, name):
+        """An interface without a wire, so that nothing leaves the namespace: a
+        dummy one where the kernel has the type, else ifb. False when neither
+        can be made."""
+        for kind in ("dummy", "ifb"):
+            if run(self.inside + ["ip", "link", "add", name, "type", kind], check=False).returncode == 0:
+                return True
+        return False
+
+    def run(self, step):
+        return run(self.inside + step)
+
+    def wine(self, args, cwd, env=None, timeout=300):
+        """Runs a Windows program under Wine in the namespace's own prefix (made
+        by wineboot -i on first use, its wineserver staying in the namespace)."""
+        settings = ["%s=%s" % item for item in (env or {}).items()]
+        return subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
+                                             "VANTREL_WINEPREFIX=" + self.prefix] + settings
+                              + [vantrel_wine.WINE_RUN] + list(args),
+                              cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+
+    def close(self):
+        if not self.created:
+            return
         env = dict(os.environ, WINEPREFIX=self.prefix)
         subprocess.run(self.inside + ["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
         # Whatever Wine left behind in the namespace was started by this test.
-        for pid in run(["ip", "netns", "pids", self.ns], check=False).stdout.split():
+        for pid in run(["ip", "netns", "pids", self.name], check=False).stdout.split():
             try:
                 os.kill(int(pid), 9)
             except (ProcessLookupError, ValueError):
                 pass
-        run(["ip", "netns", "del", self.ns], check=False)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        run(["ip", "netns", "del", self.name], check=False)
+
+
+class OwnNamespaceTest(unittest.TestCase):
+    """A test in a network namespace of its own (self.ns; self.inside runs a
+    command there, self.prefix is its Wine prefix) with a folder (self.dir);
+    both are removed afterwards, also when the setup stops half-way."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-net-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.ns = OwnNamespace(self.dir)
+        self.addCleanup(self.ns.close)
+        if not self.ns.create():
+            self.skipTest("needs root, iproute2 and network namespaces")
+        self.inside = self.ns.inside
+        self.prefix = self.ns.prefix
 
 
 class NetInOwnNamespace(OwnNamespaceTest):
     def setUp(self):
         super().setUp()
-        # A dummy interface where the kernel has the type, else ifb: neither
-        # has a wire, so nothing leaves the namespace.
-        for kind in ("dummy", "ifb"):
-            if run(self.inside + ["ip", "link", "add", "vantrel0", "type", kind], check=False).returncode == 0:
-                break
-        else:
+        if not self.ns.add_link("vantrel0"):
             self.skipTest("neither dummy nor ifb interfaces can be created")
         for step in (["ip", "link", "set", "lo", "up"],
                      # Only the addresses given below: no automatic link-local one.
@@ -175,24 +210,17 @@ class NetInOwnNamespace(OwnNamespaceTest):
                      ["ip", "addr", "add", "192.168.1.10/24", "dev", "vantrel0"],
                      ["ip", "addr", "add", "fe80::1/64", "dev", "vantrel0", "nodad"],
                      ["ip", "link", "set", "vantrel0", "up"]):
-            run(self.inside + step)
+            self.ns.run(step)
 
     def test_whole_section_of_lo_and_one_interface(self):
-        self.assertEqual(linux_addresses(self.inside),
+        self.assertEqual(linux_addresses(self.ns.inside),
                          {"lo": [("AF_INET", "127.0.0.1"), ("AF_INET6", "0:0:0:0:0:0:0:1")],
                           "vantrel0": [("AF_INET", "192.168.1.10"), ("AF_INET6", "fe80:0:0:0:0:0:0:1")]})
         workdir = os.path.join(self.dir, "run")
         os.mkdir(workdir)
-        # wine-run creates the prefix (wineboot -i) on first use, here inside the
-        # namespace, and the wineserver it starts stays there.
-        result = subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
-                                               "VANTREL_WINEPREFIX=" + self.prefix, vantrel_wine.WINE_RUN,
-                                               os.path.join(vantrel_wine.DIST, "vantrel-query.exe")],
-                                cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=300)
+        result = self.ns.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")], cwd=workdir)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         self.assertEqual(net_section_text(result.stdout.decode("utf-8")), EXPECTED_NET)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -135,11 +135,7 @@ class ComparisonOfAdapters(test_net.NetInOwnNamespace):
     test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
 
     def query(self):
-        result = subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
-                                               "VANTREL_WINEPREFIX=" + self.prefix, vantrel_wine.WINE_RUN,
-                                               os.path.join(vantrel_wine.DIST, "vantrel-query.exe")],
-                                cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=300)
+        result = self.ns.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")], cwd=self.workdir)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         return result.stdout
 
@@ -147,13 +143,11 @@ class ComparisonOfAdapters(test_net.NetInOwnNamespace):
         self.workdir = os.path.join(self.dir, "run")
         os.mkdir(self.workdir)
         before = self.query()
-        kind = "dummy" if test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "dummy"], check=False).returncode == 0 else "ifb"
-        if kind == "ifb":
-            test_net.run(self.inside + ["ip", "link", "add", "vantrel1", "type", "ifb"])
+        self.assertTrue(self.ns.add_link("vantrel1"))
         for step in (["ip", "link", "set", "vantrel1", "addrgenmode", "none"],
                      ["ip", "addr", "add", "198.51.100.10/24", "dev", "vantrel1"],
                      ["ip", "link", "set", "vantrel1", "up"]):
-            test_net.run(self.inside + step)
+            self.ns.run(step)
         after = self.query()
         page = vp.render(vp.page_with(script=load_both(after, before)), self.dir)
         facts = page.by_id["facts-table"]

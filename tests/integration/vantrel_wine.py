@@ -86,6 +86,19 @@ def canned_host(workdir, report_text, log_bytes=b""):
     return os.path.join(workdir, "vantrel-query.exe")
 
 
+# The external manifest that makes UTF-8 (65001) a program's ANSI code page.
+UTF8_MANIFEST = os.path.join(ROOT, "tests", "support", "utf8_code_page.manifest")
+
+
+def utf8_copy(program, workdir, exe_name):
+    """Copies a program that has no manifest of its own under exe_name, with an
+    external manifest beside it that makes UTF-8 (65001) its ANSI code page."""
+    path = os.path.join(workdir, exe_name)
+    shutil.copy(program, path)
+    shutil.copy(UTF8_MANIFEST, path + ".manifest")
+    return path
+
+
 def set_windows_version(exe_name, version):
     """Makes Wine report `version` (winxp, vista, win7, win10 ...) to one program."""
     reg_add("HKCU\\Software\\Wine\\AppDefaults\\" + exe_name, "Version", version)

@@ -466,6 +466,19 @@ TEST_F(CoreAudio, CountingAgainReplacesTheCollection) {
   EXPECT_EQ(fakes::Outstanding("com"), 2);  // the enumerator and the newest collection
 }
 
+// The name that PlayoutEndpointName writes into a buffer of kDeviceNameSize
+// bytes, which must end inside the buffer, terminated.
+std::string PlayoutNameInsideTheBuffer(AudioDeviceWindowsCore& audio, uint16_t index) {
+  struct {
+    char name[kDeviceNameSize];
+    char guard[8];
+  } buffer;
+  memset(&buffer, 'G', sizeof buffer);
+  EXPECT_EQ(audio.PlayoutEndpointName(index, buffer.name, nullptr), 0);
+  EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(8, 'G'));
+  return std::string(buffer.name, strnlen(buffer.name, kDeviceNameSize));
+}
+
 // Where the ANSI code page needs two bytes a character, a friendly name of
 // 259 characters takes more than the 260-byte name buffer: it is cut at a
 // character boundary and stays terminated inside the buffer. The test program
@@ -475,14 +488,22 @@ TEST_F(CoreAudio, NameTooLongForTheCodePageStaysInsideTheBuffer) {
   FakeMedia().render[0].friendlyName = std::wstring(300, L'\u30c6');
   AudioDeviceWindowsCore audio;
   ASSERT_EQ(audio.PlayoutDevices(), 2);
-  struct {
-    char name[kDeviceNameSize];
-    char guard[8];
-  } buffer;
-  memset(&buffer, 'G', sizeof buffer);
-  EXPECT_EQ(audio.PlayoutEndpointName(0, buffer.name, nullptr), 0);
-  EXPECT_EQ(std::string(buffer.name, strnlen(buffer.name, kDeviceNameSize)), ToAnsi(std::wstring(129, L'\u30c6')));
-  EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(8, 'G'));
+  EXPECT_EQ(PlayoutNameInsideTheBuffer(audio, 0), ToAnsi(std::wstring(129, L'\u30c6')));
+}
+
+// Where the ANSI code page is UTF-8 a unit may take three bytes: the name
+// buffer holds the whole friendly name, cut only at its 259 units. The test
+// program runs a second time as a copy with a UTF-8 manifest for this case.
+TEST_F(CoreAudio, NameSurvivesWholeInUtf8) {
+  if (GetACP() != CP_UTF8) GTEST_SKIP() << "needs code page 65001, ACP is " << GetACP();
+  FakeMedia().render[0].friendlyName = std::wstring(300, L'\u30c6');
+  FakeMedia().render[1].friendlyName = L"\u30de\u30a4\u30af\U0001F3A4";  // a surrogate pair: four bytes
+  AudioDeviceWindowsCore audio;
+  ASSERT_EQ(audio.PlayoutDevices(), 2);
+  std::string whole = ToAnsi(std::wstring(kEndpointTextUnits - 1, L'\u30c6'));
+  ASSERT_EQ(whole.size(), 3u * (kEndpointTextUnits - 1));
+  EXPECT_EQ(PlayoutNameInsideTheBuffer(audio, 0), whole);
+  EXPECT_EQ(PlayoutNameInsideTheBuffer(audio, 1), "\xe3\x83\x9e\xe3\x82\xa4\xe3\x82\xaf\xf0\x9f\x8e\xa4");
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 //
 // CASES is a UTF-8 file, one case a line: NAME, BOUND and pieces, separated
 // by tabs. A piece "t:HEX" is UTF-8 text, in hexadecimal, converted to the
-// ANSI code page by WideToAnsi; a piece "x:HEX" is raw bytes. With a BOUND other than 0 the bytes
-// are put into a zeroed buffer of BOUND bytes as a platform fills one (at
-// most BOUND bytes, terminated or not) and cut there by TerminateAnsiText.
+// ANSI code page as a member of the report gets it (AddAnsiStringFromWide);
+// a piece "x:HEX" is raw bytes. BOUND is one of
+//   0    no bound;
+//   N    the bytes are put into a zeroed buffer of N bytes as a platform fills
+//        one (at most N bytes, terminated or not) and cut there by
+//        TerminateAnsiText (the device class and display texts);
+//   fN   the bytes are cut to AnsiFitLength of N (the process name's 127);
+//   wN   each text piece is converted by WideToAnsi into N bytes of room.
 //
 // Standard output, UTF-8: the code page, then one line of JSON giving each
 // case's bytes in hexadecimal as they went into the report (written here,
@@ -53,12 +58,19 @@ std::wstring FromUtf8(const std::string& text) {
   return out;
 }
 
-// The ANSI form as a member of the report gets it: a zeroed buffer of
-// 2 x length + 1 bytes.
+// The ANSI form as a member of the report gets it.
 std::string ConvertedText(const std::string& utf8) {
-  std::wstring wide = FromUtf8(utf8);
-  std::vector<char> buffer(2 * wide.size() + 1, '\0');
-  WideToAnsi(buffer.data(), wide.c_str(), static_cast<int>(buffer.size()));
+  cJSON* object = cJSON_CreateObject();
+  AddAnsiStringFromWide(object, "text", FromUtf8(utf8).c_str());
+  std::string text = cJSON_GetObjectItem(object, "text")->valuestring;
+  cJSON_Delete(object);
+  return text;
+}
+
+// The ANSI form converted into `room` bytes.
+std::string ConvertedText(const std::string& utf8, int room) {
+  std::vector<char> buffer(room + 1, '\0');
+  WideToAnsi(buffer.data(), FromUtf8(utf8).c_str(), room);
   return buffer.data();
 }
 
@@ -98,14 +110,19 @@ int main(int argc, char** argv) {
   for (const std::string& line : Split(file, '\n')) {
     std::vector<std::string> fields = Split(line, '\t');
     if (fields.size() < 2) continue;
+    const std::string& boundField = fields[1];
+    char boundKind = boundField[0] == 'f' || boundField[0] == 'w' ? boundField[0] : 'n';
+    size_t bound = std::stoul(boundField.substr(boundKind == 'n' ? 0 : 1));
     std::string bytes;
     for (size_t i = 2; i < fields.size(); ++i) {
       const std::string& piece = fields[i];
       std::string pieceBytes = RawBytes(piece.substr(2));
-      bytes += piece.compare(0, 2, "t:") == 0 ? ConvertedText(pieceBytes) : pieceBytes;
+      if (piece.compare(0, 2, "t:") != 0) bytes += pieceBytes;
+      else if (boundKind == 'w') bytes += ConvertedText(pieceBytes, static_cast<int>(bound));
+      else bytes += ConvertedText(pieceBytes);
     }
-    size_t bound = std::stoul(fields[1]);
-    if (bound != 0) bytes = CutAtBound(bytes, bound);
+    if (boundKind == 'f') bytes.resize(AnsiFitLength(bytes.c_str(), bound));
+    if (boundKind == 'n' && bound != 0) bytes = CutAtBound(bytes, bound);
     cJSON_AddItemToObject(root, fields[0].c_str(), cJSON_CreateString(bytes.c_str()));
     hexLine += (hexLine.size() > 1 ? ", \"" : "\"") + fields[0] + "\": \"" + Hex(bytes) + "\"";
   }

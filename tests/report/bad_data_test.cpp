@@ -1,7 +1,8 @@
 // The whole report over a machine whose names and texts sit at and beyond
 // every buffer bound: each text stays inside its buffer, is terminated and
 // cut at a character boundary, and the report stays whole. The program runs
-// once in code page 1252 and once in the double-byte code page 932.
+// once in code page 1252, once in the double-byte code page 932 and once, as
+// a copy with a manifest, in UTF-8 (65001).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,8 +24,12 @@
 
 namespace {
 
-// A character of one ANSI byte, or of two where the code page has them.
-wchar_t Letter() { return GetACP() == 932 ? L'\u30c6' : L'x'; }
+// A character of one ANSI byte, of two where the code page has them, of
+// three in UTF-8.
+wchar_t Letter() {
+  UINT codePage = GetACP();
+  return codePage == 932 ? L'\u30c6' : codePage == CP_UTF8 ? L'\u8868' : L'x';
+}
 int BytesPerLetter() { return static_cast<int>(ToAnsi(std::wstring(1, Letter())).size()); }
 std::wstring Letters(size_t n) { return std::wstring(n, Letter()); }
 std::string AnsiLetters(size_t n) { return ToAnsi(Letters(n)); }
@@ -79,7 +84,8 @@ TEST(BadData, TextsAtEveryBufferBoundStayInsideTheirBuffers) {
   EXPECT_EQ(TextAt(root, "system/name/computerName"), L"");
   EXPECT_EQ(TextAt(root, "system/name/userName"), Letters(254 / b));
   EXPECT_EQ(TextAt(root, "system/dir/sysDir"), L"");
-  EXPECT_EQ(TextAt(root, "media/audio/playout/list/0/name"), Letters(259 / b));
+  // Whole in UTF-8; cut at 260 bytes where a character takes one or two.
+  EXPECT_EQ(TextAt(root, "media/audio/playout/list/0/name"), Letters(GetACP() == CP_UTF8 ? 259 : 259 / b));
   EXPECT_EQ(TextAt(root, "media/displayCard/info/0/name"), Letters(999 / b));
   EXPECT_EQ(TextAt(root, "devices/0/list/0"), Letters(999 / b));
   EXPECT_EQ(TextAt(root, "devices/1/list/0"), L"short");
