@@ -15,10 +15,13 @@ constexpr PROPERTYKEY kFriendlyNameKey = {{0xA45C254E, 0xDF1C, 0x4EFD, {0x80, 0x
                                           14};
 constexpr const wchar_t* kNotAvailable = L"<Device not available>";
 
-// Copies at most 259 characters and terminates.
+// Copies at most 259 units and terminates; a cut never splits a surrogate
+// pair, whose half alone would convert to no character.
 void CopyEndpointText(wchar_t (&text)[kEndpointTextUnits], const wchar_t* source) {
   wcsncpy(text, source, kEndpointTextUnits - 1);
-  text[kEndpointTextUnits - 1] = L'\0';
+  size_t end = kEndpointTextUnits - 1;
+  if (wcslen(source) > end && IS_HIGH_SURROGATE(text[end - 1])) --end;
+  text[end] = L'\0';
 }
 
 template <typename Interface>

@@ -272,6 +272,8 @@ TEST_F(Audio, EndpointNames) {
       {"endpoint cannot be fetched", L"Speakers", "IMMDeviceCollection::Item", false, "Unknown"},
       {"a failed fetch that still hands out the endpoint", L"Speakers", "IMMDeviceCollection::Item", true, "Unknown"},
       {"a name longer than 259 characters is cut", longName, nullptr, false, std::string(259, 'n')},
+      {"a cut never splits a surrogate pair", std::wstring(258, L'n') + L"\U0001F3A4", nullptr, false,
+       std::string(258, 'n')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
