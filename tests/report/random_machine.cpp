@@ -186,7 +186,7 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
     fake.tables.push_back(rows);
   }
   fake.ntQueryMissing = DrawOneIn(d, 10);
-  fake.memoryLoad = static_cast<DWORD>(DrawOneIn(d, 4) ? DrawExtreme(d) : DrawBelow(d, 101));
+  fake.memoryLoad = static_cast<DWORD>(DrawOneIn(d, 4) ? 100 * DrawBelow(d, 2) : DrawBelow(d, 101));  // a percentage
 }
 
 void FillUnterminated(char* field, size_t size, const std::string& text) {
@@ -213,8 +213,11 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
   static const WORD kArchitectures[] = {PROCESSOR_ARCHITECTURE_INTEL, PROCESSOR_ARCHITECTURE_AMD64,
                                         PROCESSOR_ARCHITECTURE_IA64, PROCESSOR_ARCHITECTURE_UNKNOWN, 42};
   fake.system.wProcessorArchitecture = kArchitectures[DrawBelow(d, 5)];
-  fake.system.dwPageSize = static_cast<DWORD>(DrawExtreme(d));
-  fake.system.dwNumberOfProcessors = static_cast<DWORD>(DrawExtreme(d));
+  // Page sizes and processor counts that a system gives: the report holds them as 32-bit integers.
+  static const DWORD kPageSizes[] = {0, 4096, 8192, 65536, 2097152};
+  static const DWORD kProcessorCounts[] = {1, 2, 4, 15, 32, 64};
+  fake.system.dwPageSize = kPageSizes[DrawBelow(d, 5)];
+  fake.system.dwNumberOfProcessors = kProcessorCounts[DrawBelow(d, 6)];
   fake.system.dwProcessorType = static_cast<DWORD>(DrawOneIn(d, 2) ? PROCESSOR_INTEL_PENTIUM : DrawExtreme(d));
   fake.system.wProcessorLevel = static_cast<WORD>(DrawExtreme(d));
   fake.system.wProcessorRevision = static_cast<WORD>(DrawExtreme(d));
