@@ -314,20 +314,27 @@ void LayOutDeviceClasses(CaseDraws& d, MachineSizes& sizes) {
   fake.textsStoredUnterminated = DrawOneIn(d, 3);
   sizes.classes = DrawCount(d, 8, 40, 120);
   // The display adapters are the devices of the class named "Display".
-  size_t display = DrawBelow(d, sizes.classes + 1);
+  size_t display = DrawOneIn(d, 8) ? sizes.classes : DrawBelow(d, sizes.classes);
   for (size_t i = 0; i < sizes.classes; ++i) {
     FakeDeviceClass entry;
     entry.guid = FakeGuid(static_cast<int>(DrawOneIn(d, 20) ? DrawBelow(d, 3) : i + 1));  // a GUID twice, now and then
-    entry.name = i == display ? "Display" : DrawOneIn(d, 10) ? "Display" : AnsiText(d, 32);
+    entry.name = i == display ? "Display" : DrawOneIn(d, 40) ? "Display" : AnsiText(d, 32);
     if (DrawOneIn(d, 20)) entry.enumerateResult = DrawOneIn(d, 2) ? CR_INVALID_DATA : CR_FAILURE;
     entry.canListDevices = !DrawOneIn(d, 10);
     entry.hasInstallerKey = !DrawOneIn(d, 10);
     if (!DrawOneIn(d, 6)) entry.description = AnsiText(d, 1000);
-    size_t devices = i == display ? DrawCount(d, 3, 10, 30) : DrawCount(d, 4, 50, 400);
+    // Display adapters up to and past the report's ten, mostly all named.
+    size_t devices = i == display ? DrawCount(d, 14, 10, 30) : DrawCount(d, 4, 50, 400);
     sizes.devices += devices;
     if (i == display) sizes.displayAdapters = devices;
     for (size_t n = 0; n < devices; ++n) {
       FakeDevice device;
+      if (i == display && !DrawOneIn(d, 30)) {
+        // Mostly short: a name too long for its buffer is no name, and ends the adapters.
+        device.friendlyName = DrawAnsiText(d, DrawOneIn(d, 8) ? DrawTextLength(d, 1000) : 1 + DrawBelow(d, 40));
+        entry.devices.push_back(device);
+        continue;
+      }
       if (!DrawOneIn(d, 3)) device.friendlyName = AnsiText(d, 1000);
       if (!DrawOneIn(d, 3)) device.description = AnsiText(d, 1000);
       entry.devices.push_back(device);
