@@ -75,5 +75,16 @@ size_t AnsiFitLength(const char* text, size_t room) {
 
 void TerminateAnsiText(char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return;
-  buffer[AnsiFitLength(buffer, size - 1)] = '\0';
+  size_t length = AnsiFitLength(buffer, size - 1);
+  buffer[length] = '\0';
+  // The text ends with its last whole character: the bytes after it start
+  // none and the report would leave them out, so a text of such bytes alone
+  // is empty, as the callers' test for "no text" takes it.
+  size_t end = 0;
+  for (size_t i = 0; i < length;) {
+    int characterSize = AnsiCharacterSize(buffer + i);
+    if (characterSize != 0) end = i + characterSize;
+    i += characterSize != 0 ? characterSize : 1;
+  }
+  buffer[end] = '\0';
 }

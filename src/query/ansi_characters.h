@@ -35,5 +35,7 @@ size_t AnsiFitLength(const char* text, size_t room);
 
 // Terminates the text that the platform put into `buffer` (`size` bytes,
 // terminated or not) at its end or at the last character boundary that
-// leaves room for the terminator.
+// leaves room for the terminator, and then after its last whole character:
+// a broken last character is left out, and a text without a whole character
+// becomes empty.
 void TerminateAnsiText(char* buffer, size_t size);

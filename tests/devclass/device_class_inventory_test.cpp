@@ -110,6 +110,16 @@ TEST_F(Inventory, UnterminatedDoubleByteTextsAreCutAtACharacterBoundary) {
                         pairs.substr(0, 998) + ",COM2");
 }
 
+// Report sweep, case 0 in code page 932: a device name of a lead byte
+// that nothing completes shows as no text, so it is no name, neither as the
+// first device of a class nor after it.
+TEST_F(Inventory, NameWithoutAWholeCharacterIsNoName) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+  AddClass("Ports", {Friendly("\x83"), Friendly("COM1")});
+  AddClass("Mouse", {Friendly("USB mouse"), Friendly("\x83"), Friendly("ab\x83")});
+  EXPECT_EQ(Walk(), "Mouse|Mouse devices|#2|USB mouse,ab");
+}
+
 TEST_F(Inventory, ClassesSharingANameListTheDevicesOfTheFirstGuid) {
   AddClass("Net", {Friendly("eth0")});
   AddClass("Net", {Friendly("wlan0"), Friendly("wlan1")});

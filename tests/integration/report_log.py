@@ -31,9 +31,12 @@ def split_blocks(data):
 TOO_LONG = re.compile(r'^\[WARNING\] report too long, "(\w+)" left out$')
 
 
-def check_block(lines, report):
+def check_block(lines, report, clock_runs_forward=True):
     """Checks one block against the report of the same call; returns
     (stage figures by key, total, collector lines and too-long warnings).
+    A report of None (the printer out of memory) is checked for the lines
+    only; a clock that may stand still or run backwards (clock_runs_forward
+    False) may give figures below zero.
 
     A section is in the report exactly when its stage line says it succeeded
     and no warning says it was left out for length. Those warnings come after
@@ -65,6 +68,8 @@ def check_block(lines, report):
     # Sections go from the end of the report, which holds the succeeded ones in order.
     assert left_out == succeeded[::-1][:len(left_out)], (left_out, succeeded)
     for key, _, _ in STAGES:
+        if report is None:
+            break
         expected = key in succeeded and key not in left_out
         assert (key in report) == expected, "%s: log says %s" % (
             key, "left out" if key in left_out else "succeeded" if key in succeeded else "failed")
@@ -73,6 +78,8 @@ def check_block(lines, report):
     total = _figure(lines[i + 1], "Return, all cost : %d ms")
     assert total is not None, lines[i + 1]
     assert len(lines) == i + 2, lines[i + 2:]
+    if not clock_runs_forward:
+        return figures, total, extra
     for value in figures.values():
         assert value >= 0
     # The chain leaves no gaps: only the time before the header's reading is outside it.

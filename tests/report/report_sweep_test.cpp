@@ -1,0 +1,203 @@
+// Whole calls of the entry point over random machines (random_machine.h),
+// one case number after another: each call returns a terminated report
+// inside the result buffer, that is whole JSON (or, with the printer out of
+// memory, empty), whose process list holds the machine's processes other
+// than the idle and system ones, named as the snapshot names them cut at a
+// character boundary; and each call gives back everything it took.
+//
+// VANTREL_SWEEP_FIRST and VANTREL_SWEEP_CASES choose the case numbers (the
+// fixed set by default); with VANTREL_SWEEP_OUT set, each report (as UTF-8)
+// and its log block go into that folder as case-N.json and case-N.log, for
+// tests/integration/report_sweep.py to read with its own parser, schema and
+// log grammar. VANTREL_SWEEP_TELL names each case and its machine on
+// standard error before its call.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "cJSON.h"
+#include "fake_process_platform.h"
+#include "fake_query_platform.h"
+#include "fault_injection.h"
+#include "random_machine.h"
+#include "report/report_collectors.h"
+#include "report_text.h"
+
+namespace {
+
+uint64_t EnvNumber(const char* name, uint64_t fallback) {
+  const char* text = getenv(name);
+  return text != nullptr && *text != '\0' ? strtoull(text, nullptr, 10) : fallback;
+}
+
+std::string ToUtf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromUtf8(const char* text) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
+  return out;
+}
+
+// The bytes of the character at text[i] in the active code page, read on
+// the platform's own tables: 0 for a byte that starts no whole character.
+size_t CharacterBytes(const std::string& text, size_t i) {
+  unsigned char byte = static_cast<unsigned char>(text[i]);
+  size_t width = 1;
+  if (GetACP() == CP_UTF8) {
+    if (byte < 0x80) return 1;
+    width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+  } else if (IsDBCSLeadByte(byte)) {
+    width = 2;
+  } else {
+    return 1;
+  }
+  if (width == 0 || i + width > text.size()) return 0;
+  wchar_t units[4];
+  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data() + i, static_cast<int>(width), units, 4) > 0
+             ? width
+             : 0;
+}
+
+// The longest start of `text` within `room` bytes that ends at a character
+// boundary; a byte that starts no whole character counts as one.
+std::string FitText(const std::string& text, size_t room) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t width = CharacterBytes(text, i);
+    if (i + (width ? width : 1) > room) break;
+    i += width ? width : 1;
+  }
+  return text.substr(0, i);
+}
+
+// The text without the bytes that start no whole character, as the report
+// shows it.
+std::string ShownText(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    size_t width = CharacterBytes(text, i);
+    if (width != 0) shown.append(text, i, width);
+    i += width ? width : 1;
+  }
+  return shown;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    char b[4];
+    snprintf(b, sizeof b, "%02x", c);
+    hex += b;
+  }
+  return hex;
+}
+
+bool Failing(const std::vector<ScheduledFailure>& failures, const std::vector<std::string>& operations) {
+  for (const ScheduledFailure& f : failures)
+    for (const std::string& op : operations)
+      if (f.operation == op) return true;
+  return false;
+}
+
+// The process list: the snapshot's processes without the idle (0) and
+// system (4) ones, in order, named by the snapshot's 259 bytes cut at a
+// character boundary to the record's 127; all of them unless the snapshot or the list's memory
+// failed, which ends the list early.
+std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures) {
+  const cJSON* process = cJSON_GetObjectItem(report, "process");
+  if (process == nullptr) return "";
+  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(process, "process"), "info");
+  if (!cJSON_IsArray(info)) return "process list is no array";
+  std::vector<std::string> expected;
+  for (const FakeProcess& p : FakeProcesses().processes)
+    if (p.processId != 0 && p.processId != 4) expected.push_back(ShownText(FitText(p.exeName.substr(0, 259), 127)));
+  int n = cJSON_GetArraySize(info);
+  if (static_cast<size_t>(n) > expected.size())
+    return "process list of " + std::to_string(n) + " entries, the machine has " + std::to_string(expected.size()) +
+           " besides idle and system";
+  bool mayEndEarly = Failing(failures, {"Process32Next", "HeapAlloc", "HeapReAlloc"});
+  if (!mayEndEarly && static_cast<size_t>(n) != expected.size())
+    return "process list of " + std::to_string(n) + " entries, expected " + std::to_string(expected.size());
+  for (int i = 0; i < n; ++i) {
+    const char* utf8 = cJSON_GetStringValue(cJSON_GetObjectItem(cJSON_GetArrayItem(info, i), "name"));
+    if (utf8 == nullptr) return "process " + std::to_string(i) + " has no name";
+    // Compared as UTF-16: a code page may have two byte forms of one character.
+    if (FromUtf8(utf8) != FromAnsi(expected[i])) {
+      return "process " + std::to_string(i) + " named " + Hex(ToAnsi(FromUtf8(utf8))) + ", expected " +
+             Hex(expected[i]);
+    }
+  }
+  return "";
+}
+
+// The first rule the call broke, or "".
+std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>& failures) {
+  if (report != ResultBuffer) return "the call did not return the result buffer";
+  size_t length = wcsnlen(ResultBuffer, kResultBufferUnits);
+  if (length >= static_cast<size_t>(kResultBufferUnits)) return "no terminator inside the result buffer";
+  std::string outstanding = fakes::OutstandingSummary();
+  if (!outstanding.empty()) return "left outstanding: " + outstanding;
+  if (length == 0) {
+    return Failing(failures, {"query_platform::realloc"}) ? "" : "empty report without the printer out of memory";
+  }
+  // cJSON reads bytes: a trail byte 0x5C of the code page would be an escape to it.
+  cJSON* root = cJSON_Parse(ToUtf8(report).c_str());
+  if (root == nullptr) return "the report is not JSON";
+  std::string broken = cJSON_IsObject(root) ? CheckProcessList(root, failures) : "the report is no object";
+  cJSON_Delete(root);
+  return broken;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
+  const uint64_t first = EnvNumber("VANTREL_SWEEP_FIRST", 0);
+  const uint64_t cases = EnvNumber("VANTREL_SWEEP_CASES", 48);
+  const char* out = getenv("VANTREL_SWEEP_OUT");
+  const bool tell = getenv("VANTREL_SWEEP_TELL") != nullptr;
+  const std::string logPath = ResetFakeQueryWithFreshLog("report-sweep.log");
+  int broken = 0;
+  for (uint64_t n = first; n < first + cases; ++n) {
+    DeleteFileA(logPath.c_str());
+    // Named before the call, so that a call that never returns names its case.
+    if (tell) fprintf(stderr, "case %llu: %s\n", static_cast<unsigned long long>(n), DescribeRandomMachine(n).c_str());
+    std::vector<ScheduledFailure> failures = LayOutRandomMachine(n, logPath);
+    const wchar_t* report;
+    {
+      SCOPED_TRACE("case " + std::to_string(n));  // names the case in a fake's own complaints
+      report = RunQuery(ReportCollectors());
+    }
+    std::string rule = CheckCall(report, failures);
+    if (!rule.empty()) {
+      ++broken;
+      ADD_FAILURE() << "case " << n << ": " << rule << "\n  machine: " << DescribeRandomMachine(n);
+    }
+    if (out != nullptr) {
+      std::string base = std::string(out) + "\\case-" + std::to_string(n);
+      WriteFile(base + ".json", ToUtf8(report));
+      WriteFile(base + ".log", ReadFileBytes(logPath));
+    }
+  }
+  DeleteFileA(logPath.c_str());
+  printf("report sweep: cases %llu to %llu in code page %u, %d broken\n", static_cast<unsigned long long>(first),
+         static_cast<unsigned long long>(first + cases - 1), GetACP(), broken);
+}
+
+}  // namespace
