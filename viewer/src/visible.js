@@ -34,12 +34,13 @@ function visibleParts(text, withControls) {
 }
 
 // A name quoted in a sentence: at most `max` characters (NAME_MAX unless
-// given; never half of a surrogate pair), and the full length when it was cut.
+// given; never half of a surrogate pair) as `head` and as parts, and the full
+// length when it was cut.
 function quotedName(text, max) {
   var s = String(text), limit = max === undefined ? NAME_MAX : max, cut = s.length > limit;
   var head = cut ? s.slice(0, limit) : s;
   if (cut && /[\uD800-\uDBFF]$/.test(head)) head = head.slice(0, -1);
-  return { parts: visibleParts(head, true), cut: cut, length: s.length };
+  return { parts: visibleParts(head, true), head: head, cut: cut, length: s.length };
 }
 
 function partsText(parts) {
