@@ -41,13 +41,8 @@ class ReceivedPage(vantrel_wine.TempDirTest):
                              "devices": [{"class": names[0], "desc": names[1], "guid": names[2], "list": names}]},
                             indent="\t", ensure_ascii=False)
         log = test_html_report.canned_log(["[ERROR] " + n for n in names])
-        shutil.copy(os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), self.dir)
-        shutil.copy(test_html_report.CANNED_DLL, self.dir)
-        with open(os.path.join(self.dir, "canned_report.json"), "w", encoding="utf-8") as f:
-            f.write(report)
-        with open(os.path.join(self.dir, "canned_log.txt"), "wb") as f:
-            f.write(log)
-        vantrel_wine.wine([os.path.join(self.dir, "vantrel-query.exe"), "--html", "page.html"], cwd=self.dir)
+        host = vantrel_wine.canned_host(self.dir, report, log)
+        vantrel_wine.wine([host, "--html", "page.html"], cwd=self.dir)
         page = viewer_logic("page", os.path.join(self.dir, "page.html"))
         self.assertEqual(page["problems"], [])
         self.assertEqual(json.loads(page["reportText"]), json.loads(report))
