@@ -46,18 +46,18 @@ const CASES = [
     facts: [],
     moving: [
       "coreDevice \u00b7 cpu.freq: 2.450000 \u2192 2.449817",
-      "coreDevice \u00b7 mem.availPhys: \"22.91 GB\" \u2192 \"22.87 GB\"",
-      "coreDevice \u00b7 mem.availVirtual: \"1.98 GB\" \u2192 \"1.97 GB\"",
+      "coreDevice \u00b7 mem.availPhys: \u201c22.91 GB\u201d \u2192 \u201c22.87 GB\u201d",
+      "coreDevice \u00b7 mem.availVirtual: \u201c1.98 GB\u201d \u2192 \u201c1.97 GB\u201d",
       "coreDevice \u00b7 mem.availPageFile: 24598630400 \u2192 24598000000",
-      "coreDevice \u203a disk \"C:\\\\\" \u00b7 qwFreeBytes: \"72.88 GB\" \u2192 \"72.87 GB\"",
-      "coreDevice \u203a disk \"C:\\\\\" \u00b7 dwFreeCLusters: 19104286 \u2192 19104000",
+      "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 qwFreeBytes: \u201c72.88 GB\u201d \u2192 \u201c72.87 GB\u201d",
+      "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 dwFreeCLusters: 19104286 \u2192 19104000",
       "process \u00b7 totalCpuUsage: 4 \u2192 9",
       "process \u00b7 phyMemUsage: 37 \u2192 38",
-      "process \u203a process \"services.exe\" \u00b7 mem: \"16.28 MB\" \u2192 \"16.30 MB\"",
-      "process \u203a process \"svchost.exe\" \u00b7 count: 2 \u2192 1",
-      "process \u203a process \"explorer.exe\" \u00b7 cpu_usage: 3 \u2192 5",
-      "process \u203a process \"explorer.exe\" \u00b7 vmem: \"20.00 MB\" \u2192 \"20.10 MB\"",
-      "process \u203a process \"vantrel-query.exe\" \u00b7 count: 0 \u2192 1 (added)",
+      "process \u203a process \u201cservices.exe\u201d \u00b7 mem: \u201c16.28 MB\u201d \u2192 \u201c16.30 MB\u201d",
+      "process \u203a process \u201csvchost.exe\u201d \u00b7 count: 2 \u2192 1",
+      "process \u203a process \u201cexplorer.exe\u201d \u00b7 cpu_usage: 3 \u2192 5",
+      "process \u203a process \u201cexplorer.exe\u201d \u00b7 vmem: \u201c20.00 MB\u201d \u2192 \u201c20.10 MB\u201d",
+      "process \u203a process \u201cvantrel-query.exe\u201d \u00b7 count: 0 \u2192 1 (added)",
     ],
   },
   {
@@ -69,10 +69,10 @@ const CASES = [
       n.system.dir.sysDir = "C:\\Windows\\SysWOW64";
     },
     facts: [
-      "system \u00b7 os.osVersion: \"Windows XP Service Pack 3\" \u2192 \"Windows 7 Service Pack 1\"",
+      "system \u00b7 os.osVersion: \u201cWindows XP Service Pack 3\u201d \u2192 \u201cWindows 7 Service Pack 1\u201d",
       "system \u00b7 os.osBit: 32 \u2192 64",
-      "system \u00b7 name.computerName: \"TESTBOX\" \u2192 \"OTHERBOX\"",
-      "system \u00b7 dir.sysDir: \"C:\\\\windows\\\\system32\" \u2192 \"C:\\\\Windows\\\\SysWOW64\"",
+      "system \u00b7 name.computerName: \u201cTESTBOX\u201d \u2192 \u201cOTHERBOX\u201d",
+      "system \u00b7 dir.sysDir: \u201cC:\\windows\\system32\u201d \u2192 \u201cC:\\Windows\\SysWOW64\u201d",
     ],
     moving: [],
   },
@@ -86,9 +86,9 @@ const CASES = [
       n.coreDevice.disk.count = 3;
     },
     facts: [
-      "coreDevice \u00b7 cpu.brand: \"AMD EPYC\" \u2192 \"AMD EPYC 7763\"",
+      "coreDevice \u00b7 cpu.brand: \u201cAMD EPYC\u201d \u2192 \u201cAMD EPYC 7763\u201d",
       "coreDevice \u00b7 cpu.num: 4 \u2192 8",
-      "coreDevice \u00b7 mem.totalPhys: \"23.54 GB\" \u2192 \"31.25 GB\"",
+      "coreDevice \u00b7 mem.totalPhys: \u201c23.54 GB\u201d \u2192 \u201c31.25 GB\u201d",
       "coreDevice \u00b7 mem.totalPageFile: 25272987648 \u2192 33554432000",
       "coreDevice \u00b7 disk.count: 2 \u2192 3",
     ],
@@ -103,10 +103,10 @@ const CASES = [
       n.coreDevice.disk.info[0].dwTotalCluster = 125026902;
     },
     facts: [
-      "coreDevice \u203a disk \"C:\\\\\" \u00b7 qwTotalBytes: \"251.97 GB\" \u2192 \"476.94 GB\"",
-      "coreDevice \u203a disk \"C:\\\\\" \u00b7 dwTotalCluster: 66053021 \u2192 125026902",
-      "coreDevice \u203a disk \"E:\\\\\": removed",
-      "coreDevice \u203a disk \"D:\\\\\": added",
+      "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 qwTotalBytes: \u201c251.97 GB\u201d \u2192 \u201c476.94 GB\u201d",
+      "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 dwTotalCluster: 66053021 \u2192 125026902",
+      "coreDevice \u203a disk \u201cE:\\\u201d: removed",
+      "coreDevice \u203a disk \u201cD:\\\u201d: added",
     ],
     moving: [],
   },
@@ -122,12 +122,12 @@ const CASES = [
     },
     facts: [
       "net \u00b7 networkCard.count: 2 \u2192 3",
-      "net \u203a adapter \"eth0\" \u00b7 status: \"avtive\" \u2192 \"unactive\"",
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET 192.0.2.2\": removed",
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET 192.0.2.3\": added",
-      "net \u203a adapter \"lo\" \u00b7 IP.count: 1 \u2192 2",
-      "net \u203a adapter \"lo\" \u203a address \"AF_INET6 0:0:0:0:0:0:0:1\": added",
-      "net \u203a adapter \"eth1\": added",
+      "net \u203a adapter \u201ceth0\u201d \u00b7 status: \u201cavtive\u201d \u2192 \u201cunactive\u201d",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET 192.0.2.2\u201d: removed",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET 192.0.2.3\u201d: added",
+      "net \u203a adapter \u201clo\u201d \u00b7 IP.count: 1 \u2192 2",
+      "net \u203a adapter \u201clo\u201d \u203a address \u201cAF_INET6 0:0:0:0:0:0:0:1\u201d: added",
+      "net \u203a adapter \u201ceth1\u201d: added",
     ],
     moving: [],
   },
@@ -140,9 +140,9 @@ const CASES = [
     },
     facts: [
       "net \u00b7 networkCard.count: 2 \u2192 1",
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET6 2001:db8:0:0:0:0:0:2\": removed",
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET 2001:db8:0:0:0:0:0:2\": added",
-      "net \u203a adapter \"lo\": removed",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 2001:db8:0:0:0:0:0:2\u201d: removed",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET 2001:db8:0:0:0:0:0:2\u201d: added",
+      "net \u203a adapter \u201clo\u201d: removed",
     ],
     moving: [],
   },
@@ -156,9 +156,9 @@ const CASES = [
     },
     facts: [
       "net \u00b7 networkCard.count: 2 \u2192 3",
-      "net \u203a adapter \"eth0\" \u00b7 ID: 1 \u2192 2",
-      "net \u203a adapter \"lo\" \u00b7 ID: 2 \u2192 3",
-      "net \u203a adapter \"eth1\": added",
+      "net \u203a adapter \u201ceth0\u201d \u00b7 ID: 1 \u2192 2",
+      "net \u203a adapter \u201clo\u201d \u00b7 ID: 2 \u2192 3",
+      "net \u203a adapter \u201ceth1\u201d: added",
     ],
     moving: [],
   },
@@ -171,8 +171,8 @@ const CASES = [
     },
     facts: [
       "media \u00b7 displayCard.count: 1 \u2192 2",
-      "media \u00b7 displayCard.mem.dedicateMemory: \"125.00 MB\" \u2192 \"Unknown\"",
-      "media \u203a display adapter \"Second Adapter\": added",
+      "media \u00b7 displayCard.mem.dedicateMemory: \u201c125.00 MB\u201d \u2192 \u201cUnknown\u201d",
+      "media \u203a display adapter \u201cSecond Adapter\u201d: added",
     ],
     moving: [],
   },
@@ -190,11 +190,11 @@ const CASES = [
     facts: [
       "media \u00b7 audio.playout.count: 1 \u2192 2",
       "media \u00b7 audio.recording.count: 2 \u2192 1",
-      "media \u203a playout device \"TestSpeakers\" \u203a format \"11.025 kHz,mono,16-bit\": removed",
-      "media \u203a playout device \"Headphones (USB)\": added",
-      "media \u203a recording device \"TestMic\" \u00b7 wChannels: 1 \u2192 2",
-      "media \u203a recording device \"TestMic\" \u203a format \"96 kHz,stereo,16-bit\": added",
-      "media \u203a recording device \"Line In\": removed",
+      "media \u203a playout device \u201cTestSpeakers\u201d \u203a format \u201c11.025 kHz,mono,16-bit\u201d: removed",
+      "media \u203a playout device \u201cHeadphones (USB)\u201d: added",
+      "media \u203a recording device \u201cTestMic\u201d \u00b7 wChannels: 1 \u2192 2",
+      "media \u203a recording device \u201cTestMic\u201d \u203a format \u201c96 kHz,stereo,16-bit\u201d: added",
+      "media \u203a recording device \u201cLine In\u201d: removed",
     ],
     moving: [],
   },
@@ -205,9 +205,9 @@ const CASES = [
       delete n.media.audio.recording.list[0].dwFormats;
     },
     facts: [
-      "media \u203a recording device \"TestMic\" \u00b7 wChannels: 1 \u2192 (none)",
-      "media \u203a recording device \"TestMic\" \u203a format \"11.025 kHz,mono,8-bit\": removed",
-      "media \u203a recording device \"TestMic\" \u203a format \"11.025 kHz,mono,16-bit\": removed",
+      "media \u203a recording device \u201cTestMic\u201d \u00b7 wChannels: 1 \u2192 (none)",
+      "media \u203a recording device \u201cTestMic\u201d \u203a format \u201c11.025 kHz,mono,8-bit\u201d: removed",
+      "media \u203a recording device \u201cTestMic\u201d \u203a format \u201c11.025 kHz,mono,16-bit\u201d: removed",
     ],
     moving: [],
   },
@@ -222,12 +222,12 @@ const CASES = [
       n.devices.push({ class: "Serial ports", desc: "Ports (COM & LPT)", guid: "{4D36E978-E325-11CE-BFC1-08002BE10318}", list: [] });
     },
     facts: [
-      "devices \u203a device class \"{4D36E968-E325-11CE-BFC1-08002BE10318}\" \u00b7 desc: \"Display adapters\" \u2192 \"Display\"",
-      "devices \u203a device class \"{4D36E968-E325-11CE-BFC1-08002BE10318}\" \u203a device \"Second Adapter\": added",
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\": removed",
-      "devices \u203a device class \"{4D36E978-E325-11CE-BFC1-08002BE10318}\" \u00b7 class: \"Ports\" \u2192 \"Serial ports\"",
-      "devices \u203a device class \"{4D36E978-E325-11CE-BFC1-08002BE10318}\" \u203a device \"COM1\": removed",
-      "devices \u203a device class \"{4D36E972-E325-11CE-BFC1-08002BE10318}\": added",
+      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 desc: \u201cDisplay adapters\u201d \u2192 \u201cDisplay\u201d",
+      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cSecond Adapter\u201d: added",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed",
+      "devices \u203a device class \u201c{4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 class: \u201cPorts\u201d \u2192 \u201cSerial ports\u201d",
+      "devices \u203a device class \u201c{4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cCOM1\u201d: removed",
+      "devices \u203a device class \u201c{4D36E972-E325-11CE-BFC1-08002BE10318}\u201d: added",
     ],
     moving: [],
   },
@@ -238,15 +238,15 @@ const CASES = [
       n.devices[1].list.push("HID-compliant mouse");
     },
     facts: [
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" \u203a device \"USB Receiver\": added",
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" \u203a device \"HID-compliant mouse\" #3: added",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cUSB Receiver\u201d: added",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #3: added",
     ],
     moving: [],
   },
   {
     name: "two devices of one name: one of them gone",
     edit(o, n) { n.devices[1].list.pop(); },
-    facts: ["devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" \u203a device \"HID-compliant mouse\" #2: removed"],
+    facts: ["devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #2: removed"],
     moving: [],
   },
   {
@@ -257,9 +257,9 @@ const CASES = [
       n.devices[2].list = ["Touchpad"];
     },
     facts: [
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" #2 \u203a device \"HID-compliant mouse\" #1: removed",
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" #2 \u203a device \"HID-compliant mouse\" #2: removed",
-      "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\" #2 \u203a device \"Touchpad\": added",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #1: removed",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #2: removed",
+      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cTouchpad\u201d: added",
     ],
     moving: [],
   },
@@ -273,8 +273,8 @@ const CASES = [
     facts: [],
     moving: [
       "process \u00b7 process.count: 4 \u2192 5",
-      "process \u203a process \"svchost.exe\" \u00b7 count: 2 \u2192 3",
-      "process \u203a process \"svchost.exe\" #2 \u00b7 mem: \"5.00 MB\" \u2192 \"5.50 MB\"",
+      "process \u203a process \u201csvchost.exe\u201d \u00b7 count: 2 \u2192 3",
+      "process \u203a process \u201csvchost.exe\u201d #2 \u00b7 mem: \u201c5.00 MB\u201d \u2192 \u201c5.50 MB\u201d",
     ],
   },
   {
@@ -284,7 +284,7 @@ const CASES = [
       n.process.process.count = 2;
     },
     facts: [],
-    moving: ["process \u00b7 process.count: 4 \u2192 2", "process \u203a process \"svchost.exe\" \u00b7 count: 2 \u2192 0 (removed)"],
+    moving: ["process \u00b7 process.count: 4 \u2192 2", "process \u203a process \u201csvchost.exe\u201d \u00b7 count: 2 \u2192 0 (removed)"],
   },
   {
     name: "empty identifying texts are names like any other",
@@ -300,12 +300,12 @@ const CASES = [
       n.process.process.info[0].cpu_usage = 2;
     },
     facts: [
-      "coreDevice \u203a disk \"\": added",
-      "net \u203a adapter \"\" \u00b7 status: \"avtive\" \u2192 \"unactive\"",
-      "devices \u203a device class \"{4D36E968-E325-11CE-BFC1-08002BE10318}\" \u203a device \"\" #1: added",
-      "devices \u203a device class \"{4D36E968-E325-11CE-BFC1-08002BE10318}\" \u203a device \"\" #2: added",
+      "coreDevice \u203a disk \u201c\u201d: added",
+      "net \u203a adapter \u201c\u201d \u00b7 status: \u201cavtive\u201d \u2192 \u201cunactive\u201d",
+      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #1: added",
+      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #2: added",
     ],
-    moving: ["process \u203a process \"\" \u00b7 cpu_usage: 0 \u2192 2"],
+    moving: ["process \u203a process \u201c\u201d \u00b7 cpu_usage: 0 \u2192 2"],
   },
   {
     name: "an item without its name member is not the item of empty name",
@@ -314,7 +314,7 @@ const CASES = [
       delete n.media.displayCard.info[0].name;
     },
     facts: [
-      "media \u203a display adapter \"\": removed",
+      "media \u203a display adapter \u201c\u201d: removed",
       "media \u203a display adapter (no name): added",
     ],
     moving: [],
@@ -322,13 +322,13 @@ const CASES = [
   {
     name: "a name that would turn the text around it reads escaped, on one line",
     edit(o, n) { n.net.networkCard.list.push(Object.assign(eth1(), { name: "\u202Eexe.txt\nsecond line" })); },
-    facts: ["net \u203a adapter \"\\u202eexe.txt\\nsecond line\": added"],
+    facts: ["net \u203a adapter \u201c\\u202Eexe.txt\\nsecond line\u201d: added"],
     moving: [],
   },
   {
     name: "numbers compare by their own text",
     edit(o, n) { n.coreDevice.cpu.num = num("4.0"); n.system.os.osBit = "32"; },
-    facts: ["system \u00b7 os.osBit: 32 \u2192 \"32\"", "coreDevice \u00b7 cpu.num: 4 \u2192 4.0"],
+    facts: ["system \u00b7 os.osBit: 32 \u2192 \u201c32\u201d", "coreDevice \u00b7 cpu.num: 4 \u2192 4.0"],
     moving: [],
   },
   {
@@ -342,8 +342,8 @@ const CASES = [
       n.net.networkCard.list[0].IP.list[0].addr = "[IPv6 global #1]";
     },
     facts: [
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET6 2001:db8:0:0:0:0:0:2\": removed",
-      "net \u203a adapter \"eth0\" \u203a address \"AF_INET6 [IPv6 global #1]\": added",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 2001:db8:0:0:0:0:0:2\u201d: removed",
+      "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 [IPv6 global #1]\u201d: added",
     ],
     moving: [],
   },
@@ -413,7 +413,7 @@ test("compare: documents that are no report, or sections of the wrong kind, give
   }
   const odd = compareReports(machine, data({ ...typicalMachine(), devices: {} }));
   assert.deepEqual(texts(odd.facts), [
-    "devices \u203a device class \"{4D36E968-E325-11CE-BFC1-08002BE10318}\": removed",
-    "devices \u203a device class \"{4D36E96F-E325-11CE-BFC1-08002BE10318}\": removed",
+    "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d: removed",
+    "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed",
   ]);
 });

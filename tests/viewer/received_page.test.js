@@ -83,7 +83,7 @@ const FAULTY = [
   {
     name: "a report element of another type",
     page: writtenPage("{}", "x").replace(REPORT_OPEN, REPORT_OPEN.replace("application/json", "text/javascript")),
-    report: null, log: "x", problems: [/type "text\/javascript", not application\/json/],
+    report: null, log: "x", problems: [/type \u201ctext\/javascript\u201d, not application\/json/],
   },
   {
     name: "a page cut short inside the report element",
@@ -98,7 +98,7 @@ const FAULTY = [
   {
     name: "a log element of an encoding the viewer does not read",
     page: writtenPage("{}", "x").replace("data-encoding=\"json\"", "data-encoding=\"base64\n\n\""),
-    report: "{}", log: null, problems: [/data-encoding "base64\\n\\n", which/],
+    report: "{}", log: null, problems: [/data-encoding \u201cbase64\\n\\n\u201d, which/],
   },
   {
     name: "markup pasted into the report element by hand is still data, and named",

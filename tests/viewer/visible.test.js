@@ -35,3 +35,22 @@ test("a quoted name is cut at a character, never inside a surrogate pair", () =>
     assert.equal(q.length, name.length);
   }
 });
+
+// quotedText: the one way a text is quoted in a line of plain text.
+test("a quoted text stays on one line, its invisible characters marked, cut with its length said", () => {
+  const N = visible.NAME_MAX;
+  const cases = [
+    // [text, max, shown]
+    ["eth0", undefined, "\u201ceth0\u201d"],
+    ["", undefined, "\u201c\u201d"],
+    ["two\nlines \"quoted\" \\", undefined, "\u201ctwo\\nlines \"quoted\" \\\u201d"],
+    ["\u202Eexe.txt", undefined, "\u201c\\u202Eexe.txt\u201d"],
+    ["a\u200Bb\u200Fc\u2028d\u2029e\u202Af\u2066g\u2069", undefined, "\u201ca\\u200Bb\\u200Fc\\u2028d\\u2029e\\u202Af\\u2066g\\u2069\u201d"],
+    ["\u30c7\u30d0\u30a4\u30b9", undefined, "\u201c\u30c7\u30d0\u30a4\u30b9\u201d"],
+    ["abcdef", 3, "\u201cabc\u2026\u201d (6 characters)"],
+    ["abc", 3, "\u201cabc\u201d"],
+    ["x".repeat(N + 1), undefined, "\u201c" + "x".repeat(N) + "\u2026\u201d (" + (N + 1) + " characters)"],
+    ["x".repeat(N + 1), Infinity, "\u201c" + "x".repeat(N + 1) + "\u201d"],
+  ];
+  for (const [text, max, shown] of cases) assert.equal(visible.quotedText(text, max), shown, JSON.stringify(text));
+});

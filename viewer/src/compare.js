@@ -35,7 +35,9 @@
 //     sameNamed:  how many items have that name, the larger of the two reports' counts
 //   changeText(change) -> one line of plain text ("net \u203a adapter \"eth1\": added"),
 //     for copying a comparison and for tests; names and texts quoted as
-//     report_values.quoted does (line breaks and bidirectional controls escaped)
+//     visible.quotedText does (line breaks and bidirectional controls escaped);
+//     names are cut as the page cuts them, values are shown whole (two values
+//     may differ only after the cut)
 //   valueText(v) -> the one-line text of a value in changeText
 //
 // Rules
@@ -77,7 +79,8 @@
 //   process; within a list, the old report's items in their order (changed or
 //   removed), then the new report's added items in theirs.
 
-const { isNum, isObj, get, list, shown, quoted } = require("./report_values.js");
+const { isNum, isObj, get, list, shown } = require("./report_values.js");
+const { quotedText } = require("./visible.js");
 
 const FACTS = "facts";
 const MOVING = "moving";
@@ -244,12 +247,12 @@ function canonical(v) {
 
 function valueText(v) {
   if (v === undefined) return "(none)";
-  if (typeof v === "string") return quoted(v);
+  if (typeof v === "string") return quotedText(v, Infinity);
   return shown(v);
 }
 
 function stepText(s) {
-  return s.what + " " + (s.name === undefined ? "(no name)" : quoted(s.name)) +
+  return s.what + " " + (s.name === undefined ? "(no name)" : quotedText(s.name)) +
     (s.sameNamed > 1 && s.occurrence !== undefined ? " #" + s.occurrence : "");
 }
 

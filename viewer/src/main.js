@@ -30,6 +30,7 @@ function show() {
 }
 
 function showPage() {
+  render.markPlaceholders(null);
   var view = document.getElementById("view");
   view.replaceChildren();
   var sources = document.getElementById("sources");
@@ -74,6 +75,7 @@ function showPage() {
   var others = fileNotes.concat(state.logNotes);
   var comparison = comparisonFor(others);
   var notes = differs.concat(others), notice = shape.noticeOf(notes);
+  render.markPlaceholders(report);
   setMessage(notice && notice.kind, notice && notice.title, notes);
   var os = shape.shown(shape.get(report, "system", "name", "computerName"));
   document.title = "Vantrel report" + (os ? " \u2014 " + os : "");

@@ -32,7 +32,7 @@
 // id is "vantrel-report" and whose type is application/json; the log element
 // the one whose id is "vantrel-log" and whose type is text/plain.
 
-const { quoted } = require("./report_values.js");
+const { quotedText } = require("./visible.js");
 
 const REPORT_ID = "vantrel-report";
 const LOG_ID = "vantrel-log";
@@ -161,7 +161,7 @@ function theElement(scripts, id, type, what, problems) {
   const el = found[0];
   const actual = "type" in el.attrs ? el.attrs.type : "";
   if (actual.trim().toLowerCase() !== type) {
-    problems.push("The page's " + what + " element has the type " + quoted(actual, 60) + ", not " + type + ": it is not taken.");
+    problems.push("The page's " + what + " element has the type " + quotedText(actual, 60) + ", not " + type + ": it is not taken.");
     return null;
   }
   if (!el.closed) {
@@ -198,7 +198,7 @@ function readReceivedPage(text) {
       if (typeof decoded === "string") logText = decoded;
       else problems.push("The page's log element does not hold the one JSON string that --html writes: the log cannot be read.");
     } else if (encoding !== "") {
-      problems.push("The page's log element has the data-encoding " + quoted(log.attrs["data-encoding"], 60) + ", which the viewer does not read.");
+      problems.push("The page's log element has the data-encoding " + quotedText(log.attrs["data-encoding"], 60) + ", which the viewer does not read.");
     } else if (t === "") {
       problems.push("The page's log element is empty: the page holds no log.");
     } else {

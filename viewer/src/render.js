@@ -10,6 +10,7 @@ var logs = require("./log.js");
 var tableText = require("./table_text.js");
 var find = require("./find.js");
 var compare = require("./compare.js");
+var redacted = require("./redacted.js");
 
 var get = shape.get, list = shape.list, shown = shape.shown, isNum = shape.isNum, isObj = shape.isObj;
 var numberOf = shape.numberOf, bytesOfText = shape.bytesOfText;
@@ -37,11 +38,30 @@ function escapedNodes(parts) {
     return p.text !== undefined ? document.createTextNode(p.text) : el("span", { "class": "escape", title: "an invisible character, shown as its escape" }, p.escape);
   });
 }
-function value(text) { return el("bdi", null, escapedNodes(visible.visibleParts(String(text), false))); }
+// Whether the texts now rendered come from a report that --redact rewrote:
+// only then are its placeholders marked (see redacted.js).
+var marking = false;
+function markPlaceholders(report) { marking = !!report && redacted.isRedacted(report); }
+function whileMarking(on, make) {
+  var was = marking;
+  marking = on;
+  try { return make(); } finally { marking = was; }
+}
+// A text's nodes, its placeholders marked when the report is redacted.
+function textNodes(text, withControls) {
+  if (!marking) return escapedNodes(visible.visibleParts(text, withControls));
+  return redacted.redactedParts(text).map(function (p) {
+    if (p.placeholder === undefined) return escapedNodes(visible.visibleParts(p.text, withControls));
+    var isAddress = p.label.indexOf("redacted (") === 0;
+    return el("span", { "class": "redacted", title: isAddress ? "a placeholder the host wrote for an address" : p.label },
+      escapedNodes(visible.visibleParts(p.placeholder, withControls)), isAddress ? el("span", { "class": "redacted-label" }, p.label) : null);
+  });
+}
+function value(text) { return el("bdi", null, textNodes(String(text), false)); }
 // A name quoted in a sentence: marked, on one line, cut with its length said.
 function quoted(text) {
   var q = visible.quotedName(text);
-  return el("span", { "class": "quoted" }, "\u201c", el("bdi", null, escapedNodes(q.parts)), q.cut ? "\u2026" : "", "\u201d",
+  return el("span", { "class": "quoted" }, "\u201c", el("bdi", null, textNodes(q.head, true)), q.cut ? "\u2026" : "", "\u201d",
     q.cut ? el("span", { "class": "muted" }, " (" + q.length + " characters, cut)") : null);
 }
 function noteNode(n) {
@@ -579,14 +599,20 @@ function changeValue(v) {
   if (isObj(v) || Array.isArray(v)) return el("span", { "class": "muted" }, "(present)");
   return fact(v);
 }
-function changesTable(changes, id) {
+// `marks`: whether the earlier and this report are redacted; a name of the
+// Where column may come from either, so it is marked when both are.
+function changesTable(changes, id, marks) {
   var tbody = el("tbody");
   changes.forEach(function (c) {
-    var where = [value(c.section)];
-    c.item.forEach(function (s) { where.push(" \u203a ", stepNodes(s)); });
+    var where = whileMarking(marks.old && marks.new, function () {
+      var nodes = [value(c.section)];
+      c.item.forEach(function (s) { nodes.push(" \u203a ", stepNodes(s)); });
+      return nodes;
+    });
     tbody.appendChild(el("tr", { "class": "change " + c.kind },
       el("td", null, where), el("td", { "class": "mono" }, c.key === undefined ? "" : c.key), el("td", null, c.kind),
-      el("td", { "class": "old" }, changeValue(c.old)), el("td", { "class": "new" }, changeValue(c.new))));
+      el("td", { "class": "old" }, whileMarking(marks.old, function () { return changeValue(c.old); })),
+      el("td", { "class": "new" }, whileMarking(marks.new, function () { return changeValue(c.new); }))));
   });
   return el("table", { id: id }, el("thead", null, el("tr", null, el("th", null, "Where"), el("th", null, "Member"), el("th", null, "Change"),
     el("th", null, "Earlier report"), el("th", null, "This report"))), tbody);
@@ -595,19 +621,22 @@ function changesTable(changes, id) {
 // what identifies the machine and its configuration, then the moving figures, folded.
 function renderComparison(oldReport, newReport, oldSource, newSource) {
   var result = compare.compareReports(oldReport, newReport);
+  var marks = { old: redacted.isRedacted(oldReport), new: redacted.isRedacted(newReport) };
   var c = card("Comparison", undefined, "comparison");
-  c.appendChild(el("div", { "class": "muted" }, "This report (", value(newSource), ") against the earlier report (", value(oldSource), ")."));
+  c.appendChild(whileMarking(false, function () {
+    return el("div", { "class": "muted" }, "This report (", value(newSource), ") against the earlier report (", value(oldSource), ").");
+  }));
   var sections = el("div", { id: "comparison-sections" });
   if (result.onlyInOld.length) sections.appendChild(el("div", null, "Only in the earlier report: " + result.onlyInOld.join(", ")));
   if (result.onlyInNew.length) sections.appendChild(el("div", null, "Only in this report: " + result.onlyInNew.join(", ")));
   if (!result.onlyInOld.length && !result.onlyInNew.length) sections.appendChild(el("div", { "class": "muted" }, "Both reports have the same sections."));
   c.appendChild(sections);
   var facts = el("div", { id: "comparison-facts" }, el("h3", null, GROUP_TITLES.facts + " (" + result.facts.length + " changes)"));
-  facts.appendChild(result.facts.length ? changesTable(result.facts, "facts-table")
+  facts.appendChild(result.facts.length ? changesTable(result.facts, "facts-table", marks)
     : el("div", { "class": "empty" }, "No change in the machine and its configuration."));
   c.appendChild(facts);
   var moving = el("details", { id: "comparison-moving" }, el("summary", null, GROUP_TITLES.moving + " (" + result.moving.length + " changes)"));
-  moving.appendChild(result.moving.length ? changesTable(result.moving, "moving-table") : el("div", { "class": "empty" }, "None."));
+  moving.appendChild(result.moving.length ? changesTable(result.moving, "moving-table", marks) : el("div", { "class": "empty" }, "None."));
   c.appendChild(moving);
   c.appendChild(tableTools("comparison", function () {
     return [["group", "change"]].concat(result.facts.concat(result.moving).map(function (ch) { return [ch.group, compare.changeText(ch)]; }));
@@ -617,7 +646,11 @@ function renderComparison(oldReport, newReport, oldSource, newSource) {
 
 // ---------------------------------------------------------------- log
 
+// The host rewrites the report only: the log's texts are never placeholders.
 function renderLog(logInfo, source, onChoose) {
+  return whileMarking(false, function () { return logCard(logInfo, source, onChoose); });
+}
+function logCard(logInfo, source, onChoose) {
   var c = card("Diagnostic log", undefined, "log");
   if (!logInfo) { c.appendChild(el("div", { "class": "empty" }, "No log given.")); return c; }
   var blocks = logInfo.blocks;
@@ -645,17 +678,31 @@ function renderLog(logInfo, source, onChoose) {
 
 // ---------------------------------------------------------------- page
 
+// Said once at the top of a redacted report: what its placeholders stand for.
+function redactedNote() {
+  return el("div", { "class": "message note", id: "redacted-note" }, el("strong", null, "This report was redacted by the host. "),
+    "vantrel-query.exe --redact replaced the computer name by ", el("span", { "class": "redacted" }, "[computer]"),
+    ", the user name by ", el("span", { "class": "redacted" }, "[user]"),
+    " (also where either stood inside another text) and every network address except loopback by a numbered placeholder of the same family and range, " +
+    "marked \u201credacted\u201d here; a hardware address inside another text became 02-00-00-00-00-N. " +
+    "The same name or address has the same placeholder throughout the report, so two redacted reports can be compared, but the real names and addresses are not in it. " +
+    "Everything else is as the machine wrote it: names people gave their devices and the names of running programs can still say who uses the machine.");
+}
+
 // The report's parts; `comparison` is { report, source, ownSource } when an earlier report is loaded.
 function renderReport(view, report, logInfo, logSource, onChoose, comparison) {
   shownReport = report;
+  markPlaceholders(report);
+  if (marking) view.appendChild(redactedNote());
   [renderOverview(report, logInfo), renderHeader(report), renderMemory(report, logInfo), renderDisks(report), renderNet(report),
    renderMedia(report, logInfo), renderDevices(report), renderProcesses(report, logInfo), renderLog(logInfo, logSource, onChoose)].forEach(function (c) {
     if (c) view.appendChild(c);
   });
-  if (comparison) view.insertBefore(renderComparison(comparison.report, report, comparison.source, comparison.ownSource), view.children[1] || null);
+  if (comparison) view.insertBefore(renderComparison(comparison.report, report, comparison.source, comparison.ownSource),
+                                  view.children[marking ? 2 : 1] || null);
 }
 
-module.exports = { el: el, append: append, value: value, quoted: quoted, fact: fact, card: card, setMessage: setMessage,
+module.exports = { el: el, append: append, value: value, quoted: quoted, markPlaceholders: markPlaceholders, fact: fact, card: card, setMessage: setMessage,
                    renderReport: renderReport, renderLog: renderLog, sortProcesses: sortProcesses, resetProcessSort: resetProcessSort,
                    fillProcessRows: fillProcessRows, applyFind: applyFind, noteNode: noteNode,
                    tableRows: function (name) { return tableRows[name] ? tableRows[name]() : null; } };

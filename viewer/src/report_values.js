@@ -16,11 +16,6 @@
 //                       number's raw digits, "true"/"false"/"null", "(a list)",
 //                       "(an object)"; undefined for undefined. Plain JS numbers
 //                       (counts the viewer makes itself) read as String(n).
-//   quoted(t, max)      a text in double quotes on one line, as JSON writes it, with
-//                       the invisible format and separator characters (bidirectional
-//                       controls, zero-width characters, U+2028, U+2029) as \u escapes
-//                       too, so that nothing in it turns the text around it; longer
-//                       than `max` (when given) it is cut, with its length said
 
 function isNum(v) {
   return v !== null && typeof v === "object" && !Array.isArray(v) && Object.getPrototypeOf(v) !== null &&
@@ -57,12 +52,4 @@ function shown(v) {
   return Array.isArray(v) ? "(a list)" : "(an object)";
 }
 
-const INVISIBLE = /[\u200B-\u200F\u2028\u2029\u202A-\u202E\u2066-\u2069]/g;
-
-function quoted(t, max) {
-  const cut = max !== undefined && t.length > max ? t.slice(0, max) : t;
-  const q = JSON.stringify(cut).replace(INVISIBLE, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
-  return cut === t ? q : q + "\u2026 (" + t.length + " characters)";
-}
-
-module.exports = { isNum, isObj, get, list, shown, quoted };
+module.exports = { isNum, isObj, get, list, shown };

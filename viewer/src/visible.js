@@ -33,26 +33,33 @@ function visibleParts(text, withControls) {
   return parts;
 }
 
-// A name quoted in a sentence: at most NAME_MAX characters (never half of a
-// surrogate pair), and the full length when it was cut.
-function quotedName(text) {
-  var s = String(text), cut = s.length > NAME_MAX;
-  var head = cut ? s.slice(0, NAME_MAX) : s;
+// A name quoted in a sentence: at most `max` characters (NAME_MAX unless
+// given; never half of a surrogate pair) as `head` and as parts, and the full
+// length when it was cut.
+function quotedName(text, max) {
+  var s = String(text), limit = max === undefined ? NAME_MAX : max, cut = s.length > limit;
+  var head = cut ? s.slice(0, limit) : s;
   if (cut && /[\uD800-\uDBFF]$/.test(head)) head = head.slice(0, -1);
-  return { parts: visibleParts(head, true), cut: cut, length: s.length };
+  return { parts: visibleParts(head, true), head: head, cut: cut, length: s.length };
 }
 
 function partsText(parts) {
   return parts.map(function (p) { return p.text !== undefined ? p.text : p.escape; }).join("");
 }
 
-// A note (see shape.js) as one line of plain text.
-function noteText(n) {
-  return n.parts.map(function (p) {
-    if (typeof p === "string") return p;
-    var q = quotedName(p.name);
-    return "\u201c" + partsText(q.parts) + (q.cut ? "\u2026\u201d (" + q.length + " characters)" : "\u201d");
-  }).join("");
+// The page's one way of quoting a text in a line of plain text (notes,
+// comparison lines, the problems of a received page): in \u201c\u2026\u201d on one
+// line, with its controls and invisible characters as escapes, cut as
+// quotedName cuts it with the full length said.
+function quotedText(text, max) {
+  var q = quotedName(text, max);
+  return "\u201c" + partsText(q.parts) + (q.cut ? "\u2026\u201d (" + q.length + " characters)" : "\u201d");
 }
 
-module.exports = { visibleParts: visibleParts, quotedName: quotedName, partsText: partsText, noteText: noteText, NAME_MAX: NAME_MAX };
+// A note (see shape.js) as one line of plain text.
+function noteText(n) {
+  return n.parts.map(function (p) { return typeof p === "string" ? p : quotedText(p.name); }).join("");
+}
+
+module.exports = { visibleParts: visibleParts, quotedName: quotedName, partsText: partsText, quotedText: quotedText,
+                   noteText: noteText, NAME_MAX: NAME_MAX };
