@@ -145,7 +145,9 @@ def utf8_cases():
         ("twos_only", BOUND, [text(E2 * 500)], E2 * 499, False),
         ("twos_after_one_byte", BOUND, [text("b" + E2 * 500)], "b" + E2 * 499, False),
         ("threes_only", BOUND, [text(E3 * 334)], E3 * 333, False),
-        ("incomplete_inside_the_bound", BOUND, [text("a" * 997), raw([0xE8, 0xA1])], "a" * 997, True),
+        # A text that ends in an incomplete sequence inside its bound is cut
+        # after its last whole character before it reaches the printer.
+        ("incomplete_inside_the_bound", BOUND, [text("a" * 997), raw([0xE8, 0xA1])], "a" * 997, False),
         # The process name's 127 bytes.
         ("name_fits", "f%d" % PROCESS_NAME_ROOM, [text("a" + E3 * 42)], "a" + E3 * 42, False),
         ("name_three_on_the_bound", "f%d" % PROCESS_NAME_ROOM, [text(E3 * 43)], E3 * 42, False),
