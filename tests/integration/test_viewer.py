@@ -22,15 +22,7 @@ def replace_line(log, prefix, new_lines):
     return "\r\n".join(lines[:i] + new_lines + lines[i + 1:])
 
 
-@vp.needs_chromium
-class Viewer(vantrel_wine.TempDirTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
-
-    def render(self, report=None, log=None, script=None):
-        return vp.render(vp.page_with(report, log, script), self.dir)
-
+class Viewer(vp.RealReportViewerTest):
     def test_real_report_and_log(self):
         page = self.render(self.text, self.log)
         vp.check_shows_report(self, page, self.report)

@@ -15,13 +15,13 @@ import re
 import shutil
 import subprocess
 import tempfile
-import unittest
+
+import vantrel_wine
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
 VIEWER = os.path.join(BUILD, "dist", "vantrel-report.html")
 CHROMIUM = os.environ.get("VANTREL_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
-needs_chromium = unittest.skipUnless(CHROMIUM, "Chromium not found: put chromium on PATH or set VANTREL_CHROMIUM")
 
 REPORT_SLOT = '<script type="application/json" id="vantrel-report"></script>'
 LOG_SLOT = '<script type="text/plain" id="vantrel-log"></script>'
@@ -176,6 +176,34 @@ def render(page, folder):
 def screenshot(page_path, png_path, size="1280,2400"):
     run_chromium("--hide-scrollbars", "--window-size=" + size, "--screenshot=" + png_path,
                  "file://" + os.path.abspath(page_path))
+
+
+class ChromiumTest:
+    """Mixin of a test (a unittest.TestCase with a folder self.dir) that renders
+    viewer pages. scripts/setup.sh installs Chromium: without it the test
+    fails, it never skips."""
+
+    def setUp(self):
+        if not CHROMIUM:
+            self.fail("Chromium not found (scripts/setup.sh installs it): put chromium on PATH or set VANTREL_CHROMIUM")
+        super().setUp()
+
+    def render(self, report=None, log=None, script=None):
+        return render(page_with(report, log, script), self.dir)
+
+
+class ViewerTest(ChromiumTest, vantrel_wine.TempDirTest):
+    """Renders pages in a fresh folder of its own."""
+
+
+class RealReportViewerTest(ViewerTest):
+    """Renders pages of one real report of the DLL under Wine and its log block
+    (self.text, self.report, self.log), taken once for the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
 
 
 # The same checks for every way a page comes to be.
