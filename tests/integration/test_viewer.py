@@ -101,7 +101,10 @@ class Viewer(vp.RealReportViewerTest):
             dt.items.add(new File([%s], "b.txt"));
             document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));
         """ % (vp.js_bytes(self.log.encode("latin-1")), vp.js_bytes(b"\xff\xfe" + self.text.encode("utf-16-le")))
-        page = self.render(script=script)
+        # Read back once the page has read both.
+        ready = ("(function () { var s = document.getElementById('sources').textContent;"
+                 " return s.indexOf('Report: ') >= 0 && s.indexOf('Log: ') >= 0; })()")
+        page = self.render(script=script, ready=ready)
         vp.check_shows_report(self, page, self.report)
         self.assertIn(" Begin detect_query", page.by_id["log-text"])
         self.assertIn("b.txt (UTF-16 LE with byte-order mark)", page.by_id["sources"])

@@ -33,11 +33,15 @@ def load_both(new_bytes, old_bytes):
     """ % (vp.js_bytes(new_bytes), vp.js_bytes(old_bytes))
 
 
+# The page has read both files and compared them.
+COMPARED = "document.getElementById('comparison-facts') !== null"
+
+
 class Comparison(vp.ViewerTest):
     def test_the_same_machine_twice_changes_nothing_of_the_first_group(self):
         first, _, _ = vantrel_wine.run_query()
         second, _, _ = vantrel_wine.run_query()
-        page = self.render(script=load_both(second.encode("utf-8"), b"\xff\xfe" + first.encode("utf-16-le")))
+        page = self.render(script=load_both(second.encode("utf-8"), b"\xff\xfe" + first.encode("utf-16-le")), ready=COMPARED)
         self.assertIn("No change in the machine and its configuration.", page.by_id["comparison-facts"])
         self.assertIn("Both reports have the same sections.", page.by_id["comparison-sections"])
         # The moving figures are counted and folded.
@@ -48,7 +52,7 @@ class Comparison(vp.ViewerTest):
     def test_windows_xp_against_windows_7(self):
         _, xp, _ = vantrel_wine.run_query_as_windows("winxp", "compare-xp.exe", self.dir)
         _, seven, _ = vantrel_wine.run_query_as_windows("win7", "compare-7.exe", self.dir)
-        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")))
+        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("os.osVersion", facts)
         self.assertIn(xp["system"]["os"]["osVersion"], facts)
@@ -62,7 +66,7 @@ class Comparison(vp.ViewerTest):
         later = copy.deepcopy(report)
         later["media"]["audio"]["playout"]["list"].append({"name": "USB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8", "wChannels": 2, "dwFormats": []})
         later["media"]["audio"]["playout"]["count"] += 1
-        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")))
+        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")), ready=COMPARED)
         self.assertIn("Only in this report: net", page.by_id["comparison-sections"])
         facts = page.by_id["facts-table"]
         self.assertIn("playout device \u201cUSB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8\u201d", facts)
@@ -78,7 +82,7 @@ class Comparison(vp.ViewerTest):
             after, _, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
         finally:
             daemon.stop()
-        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")))
+        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("playout device \u201c%s\u201d" % test_media.SPEAKERS, facts)
         self.assertIn("recording device \u201c%s\u201d" % test_media.MICROPHONE, facts)
@@ -93,7 +97,7 @@ class Comparison(vp.ViewerTest):
         self.assertIn("sent.html (a page written by --html, read as data)", page.by_id["sources"])
         self.assertIn(" Begin detect_query", page.by_id["log-text"])
         # Compared with itself: nothing of the first group.
-        both = self.render(script=load_both(text.encode("utf-8"), sent))
+        both = self.render(script=load_both(text.encode("utf-8"), sent), ready=COMPARED)
         self.assertIn("No change in the machine and its configuration.", both.by_id["comparison-facts"])
 
     def test_a_hostile_page_runs_nothing_in_the_viewer(self):
@@ -140,7 +144,7 @@ class ComparisonOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
                      ["ip", "link", "set", "vantrel1", "up"]):
             self.ns.run(step)
         after = self.query()
-        page = self.render(script=load_both(after, before))
+        page = self.render(script=load_both(after, before), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("adapter \u201cvantrel1\u201d", facts)
         self.assertIn("added", facts)
