@@ -40,8 +40,7 @@ def canned_log(stage_lines, too_long=()):
     return log_block(head + stage_lines + ["Finish getting devices info!"] + list(too_long) + tail)
 
 
-@vp.needs_chromium
-class HtmlFromTheRealDll(vantrel_wine.TempDirTest):
+class HtmlFromTheRealDll(vp.ViewerTest):
     def test_page_of_the_last_call_with_its_log_block(self):
         # A block from an earlier run is in the log already.
         with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "wb") as f:
@@ -83,8 +82,7 @@ class HtmlFromTheRealDll(vantrel_wine.TempDirTest):
         self.assertIn(name, page.by_id["machine"])
 
 
-@vp.needs_chromium
-class HtmlFromGivenReports(vantrel_wine.TempDirTest):
+class HtmlFromGivenReports(vp.ViewerTest):
     """The host with the stand-in DLL: the page carries whatever report and log it is given."""
 
     def write_page(self, report_text, log_bytes):

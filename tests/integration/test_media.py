@@ -43,6 +43,13 @@ def format_byte_size(count):
     return "%.0f B" % count
 
 
+def require_pulseaudio(test):
+    """scripts/setup.sh installs PulseAudio: a test that needs it fails without it, it never skips."""
+    for program in ("pulseaudio", "pactl"):
+        if shutil.which(program) is None:
+            test.fail("%s not found: needs Debian's pulseaudio (scripts/setup.sh installs it)" % program)
+
+
 class PulseDaemon:
     """A PulseAudio daemon with a null sink and a null source described as
     `speakers` and `microphone`, its home, runtime and configuration folders
@@ -148,8 +155,7 @@ class DisplayCard(MediaTest):
 class AudioDevices(MediaTest):
     def setUp(self):
         super().setUp()
-        if shutil.which("pulseaudio") is None or shutil.which("pactl") is None:
-            self.skipTest("needs Debian's pulseaudio")
+        require_pulseaudio(self)
         self.daemon = PulseDaemon(os.path.join(self.dir, "pulse-home"))
         os.mkdir(self.daemon.folder)
         try:

@@ -135,8 +135,7 @@ def page_parts(page_bytes):
     return page[:match.start(4)], match.group(4), page[match.end(4):]
 
 
-@vp.needs_chromium
-class RedactGivenReport(vantrel_wine.TempDirTest):
+class RedactGivenReport(vp.ViewerTest):
     def run_host(self, folder, *extra):
         os.mkdir(folder)
         vantrel_wine.canned_host(folder, self.text, test_html_report.canned_log(["GetMediaDeviceInfo cost : 1 ms"]))
@@ -193,8 +192,7 @@ LINKS = {
 }
 
 
-@vp.needs_chromium
-class RedactRealReport(test_net.OwnNamespaceTest):
+class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
     """The real DLL in a network namespace of its own, under a host name of its own."""
 
     def setUp(self):

@@ -17,7 +17,7 @@ import unittest
 
 import report_schema
 import vantrel_wine
-from test_media import WINE_DEFAULT_DEVICE, PulseDaemon
+from test_media import WINE_DEFAULT_DEVICE, PulseDaemon, require_pulseaudio
 from test_net import OwnNamespace
 
 ADAPTER = "\u8868\u793a\u30bd\u30d5\u30c8"  # 表示ソフト: 15 bytes, as many as a Linux interface name holds
@@ -42,8 +42,7 @@ def whole_start(text, room):
 
 class Utf8Host(unittest.TestCase):
     def setUp(self):
-        if shutil.which("pulseaudio") is None or shutil.which("pactl") is None:
-            self.skipTest("needs Debian's pulseaudio")
+        require_pulseaudio(self)
         self.dir = tempfile.mkdtemp(prefix="vantrel-utf8-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.ns = OwnNamespace(self.dir)

@@ -22,15 +22,7 @@ def replace_line(log, prefix, new_lines):
     return "\r\n".join(lines[:i] + new_lines + lines[i + 1:])
 
 
-@vp.needs_chromium
-class Viewer(vantrel_wine.TempDirTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
-
-    def render(self, report=None, log=None, script=None):
-        return vp.render(vp.page_with(report, log, script), self.dir)
-
+class Viewer(vp.RealReportViewerTest):
     def test_real_report_and_log(self):
         page = self.render(self.text, self.log)
         vp.check_shows_report(self, page, self.report)
@@ -109,7 +101,10 @@ class Viewer(vantrel_wine.TempDirTest):
             dt.items.add(new File([%s], "b.txt"));
             document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));
         """ % (vp.js_bytes(self.log.encode("latin-1")), vp.js_bytes(b"\xff\xfe" + self.text.encode("utf-16-le")))
-        page = self.render(script=script)
+        # Read back once the page has read both.
+        ready = ("(function () { var s = document.getElementById('sources').textContent;"
+                 " return s.indexOf('Report: ') >= 0 && s.indexOf('Log: ') >= 0; })()")
+        page = self.render(script=script, ready=ready)
         vp.check_shows_report(self, page, self.report)
         self.assertIn(" Begin detect_query", page.by_id["log-text"])
         self.assertIn("b.txt (UTF-16 LE with byte-order mark)", page.by_id["sources"])

@@ -5,10 +5,7 @@ tables taken away as text."""
 import copy
 import json
 import os
-import shutil
 import unittest
-
-import subprocess
 
 import test_media
 import test_net
@@ -36,15 +33,15 @@ def load_both(new_bytes, old_bytes):
     """ % (vp.js_bytes(new_bytes), vp.js_bytes(old_bytes))
 
 
-@vp.needs_chromium
-class Comparison(vantrel_wine.TempDirTest):
-    def render(self, report=None, log=None, script=None):
-        return vp.render(vp.page_with(report, log, script), self.dir)
+# The page has read both files and compared them.
+COMPARED = "document.getElementById('comparison-facts') !== null"
 
+
+class Comparison(vp.ViewerTest):
     def test_the_same_machine_twice_changes_nothing_of_the_first_group(self):
         first, _, _ = vantrel_wine.run_query()
         second, _, _ = vantrel_wine.run_query()
-        page = self.render(script=load_both(second.encode("utf-8"), b"\xff\xfe" + first.encode("utf-16-le")))
+        page = self.render(script=load_both(second.encode("utf-8"), b"\xff\xfe" + first.encode("utf-16-le")), ready=COMPARED)
         self.assertIn("No change in the machine and its configuration.", page.by_id["comparison-facts"])
         self.assertIn("Both reports have the same sections.", page.by_id["comparison-sections"])
         # The moving figures are counted and folded.
@@ -55,7 +52,7 @@ class Comparison(vantrel_wine.TempDirTest):
     def test_windows_xp_against_windows_7(self):
         _, xp, _ = vantrel_wine.run_query_as_windows("winxp", "compare-xp.exe", self.dir)
         _, seven, _ = vantrel_wine.run_query_as_windows("win7", "compare-7.exe", self.dir)
-        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")))
+        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("os.osVersion", facts)
         self.assertIn(xp["system"]["os"]["osVersion"], facts)
@@ -69,15 +66,14 @@ class Comparison(vantrel_wine.TempDirTest):
         later = copy.deepcopy(report)
         later["media"]["audio"]["playout"]["list"].append({"name": "USB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8", "wChannels": 2, "dwFormats": []})
         later["media"]["audio"]["playout"]["count"] += 1
-        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")))
+        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")), ready=COMPARED)
         self.assertIn("Only in this report: net", page.by_id["comparison-sections"])
         facts = page.by_id["facts-table"]
         self.assertIn("playout device \u201cUSB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8\u201d", facts)
         self.assertIn("added", facts)
 
     def test_an_extra_audio_device_from_a_sound_server_of_the_tests_own(self):
-        if shutil.which("pulseaudio") is None:
-            self.fail("needs Debian's pulseaudio (scripts/setup.sh installs it)")
+        test_media.require_pulseaudio(self)
         before, _, _ = vantrel_wine.run_query()
         daemon = test_media.PulseDaemon(os.path.join(self.dir, "pulse-home"))
         os.mkdir(daemon.folder)
@@ -86,7 +82,7 @@ class Comparison(vantrel_wine.TempDirTest):
             after, _, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
         finally:
             daemon.stop()
-        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")))
+        page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("playout device \u201c%s\u201d" % test_media.SPEAKERS, facts)
         self.assertIn("recording device \u201c%s\u201d" % test_media.MICROPHONE, facts)
@@ -101,7 +97,7 @@ class Comparison(vantrel_wine.TempDirTest):
         self.assertIn("sent.html (a page written by --html, read as data)", page.by_id["sources"])
         self.assertIn(" Begin detect_query", page.by_id["log-text"])
         # Compared with itself: nothing of the first group.
-        both = self.render(script=load_both(text.encode("utf-8"), sent))
+        both = self.render(script=load_both(text.encode("utf-8"), sent), ready=COMPARED)
         self.assertIn("No change in the machine and its configuration.", both.by_id["comparison-facts"])
 
     def test_a_hostile_page_runs_nothing_in_the_viewer(self):
@@ -128,8 +124,7 @@ class Comparison(vantrel_wine.TempDirTest):
         self.assertNotIn("unexpected character", page.by_id["message"])
 
 
-@vp.needs_chromium
-class ComparisonOfAdapters(test_net.NetInOwnNamespace):
+class ComparisonOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
     """Two reports of a network namespace of the test's own, the second with
     an interface more (the namespace, its prefix and server: test_net's)."""
     test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
@@ -149,22 +144,14 @@ class ComparisonOfAdapters(test_net.NetInOwnNamespace):
                      ["ip", "link", "set", "vantrel1", "up"]):
             self.ns.run(step)
         after = self.query()
-        page = vp.render(vp.page_with(script=load_both(after, before)), self.dir)
+        page = self.render(script=load_both(after, before), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("adapter \u201cvantrel1\u201d", facts)
         self.assertIn("added", facts)
         self.assertNotIn("adapter \u201cvantrel0\u201d", facts)
 
 
-@vp.needs_chromium
-class FindAndTakeAway(vantrel_wine.TempDirTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
-
-    def render(self, report=None, log=None, script=None):
-        return vp.render(vp.page_with(report, log, script), self.dir)
-
+class FindAndTakeAway(vp.RealReportViewerTest):
     def test_the_filter_finds_one_process_among_a_thousand(self):
         report = copy.deepcopy(self.report)
         template = report["process"]["process"]["info"][0]
@@ -218,26 +205,38 @@ class FindAndTakeAway(vantrel_wine.TempDirTest):
     def test_tables_copied_as_text(self):
         report = copy.deepcopy(self.report)
         report["process"]["process"]["info"][0]["name"] = "tab\there, \"quoted\".exe"
-        script = "\n".join([
-            "document.querySelector('#processes button[data-copy=processes]').click();",
-            "setTimeout(function () {",
-            vp.capture("copied", "(function () { var s = document.querySelector('#processes .copy-status'); var a = s.querySelector('textarea');"
-                                 " return a ? 'area:' + a.value : s.textContent; })()"),
-            vp.capture("rows", "JSON.stringify(VantrelViewer.tableRows('processes').map(function (r) { return r.map(function (c) {"
-                               " return c && typeof c === 'object' ? c.raw : c; }); }))"),
-            "}, 200);"])
-        page = self.render(report_text(report), script=script)
-        rows = json.loads(page.by_id["rows"])
-        self.assertEqual(rows[0], ["#", "Name", "cpu_usage (%)", "mem (working set)", "vmem (committed)"])
-        processes = report["process"]["process"]["info"]
-        self.assertEqual(len(rows), len(processes) + 1)
-        first = processes[0]
-        self.assertEqual(rows[1], ["1", first["name"], str(first["cpu_usage"]), first["mem"], first["vmem"]])
-        copied = page.by_id["copied"]
-        self.assertTrue(copied == "Copied." or copied.startswith("area:#\tName\t"), copied)
-        if copied.startswith("area:"):
-            self.assertIn("1\ttab here, \"quoted\".exe\t", copied)
-
+        # The page's clipboard records what it is given and accepts or refuses
+        # it; the copy status is read once the page has written it.
+        for accepted in (True, False):
+            with self.subTest(accepted=accepted):
+                script = "\n".join([
+                    "var written = null;",
+                    "Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {writeText: function (text) {"
+                    " written = text; return %s; }}});" % ("Promise.resolve()" if accepted else "Promise.reject(new Error('refused'))"),
+                    "var copyStatus = document.querySelector('#processes .copy-status');",
+                    "new MutationObserver(function (changes, observer) {",
+                    " observer.disconnect();",
+                    vp.capture("copied", "(function () { var a = copyStatus.querySelector('textarea');"
+                                         " return a ? 'area:' + a.value : copyStatus.textContent; })()"),
+                    vp.capture("written", "JSON.stringify(written)"),
+                    "}).observe(copyStatus, {childList: true, subtree: true, characterData: true});",
+                    "document.querySelector('#processes button[data-copy=processes]').click();",
+                    vp.capture("rows", "JSON.stringify(VantrelViewer.tableRows('processes').map(function (r) { return r.map(function (c) {"
+                                       " return c && typeof c === 'object' ? c.raw : c; }); }))")])
+                page = self.render(report_text(report), script=script)
+                rows = json.loads(page.by_id["rows"])
+                self.assertEqual(rows[0], ["#", "Name", "cpu_usage (%)", "mem (working set)", "vmem (committed)"])
+                processes = report["process"]["process"]["info"]
+                self.assertEqual(len(rows), len(processes) + 1)
+                first = processes[0]
+                self.assertEqual(rows[1], ["1", first["name"], str(first["cpu_usage"]), first["mem"], first["vmem"]])
+                # The table as text, a tab in a name made a space.
+                written = json.loads(page.by_id["written"])
+                self.assertTrue(written.startswith("#\tName\t"), written)
+                self.assertIn("1\ttab here, \"quoted\".exe\t", written)
+                copied = page.by_id["copied"]
+                # Refused, the same text stands in a box to copy from.
+                self.assertEqual(copied, "Copied." if accepted else "area:" + written)
 
 if __name__ == "__main__":
     unittest.main()

@@ -29,8 +29,7 @@ def section(rendered, element_id):
     return rendered.dom[start:end if end >= 0 else len(rendered.dom)]
 
 
-@vp.needs_chromium
-class RedactedPage(vantrel_wine.TempDirTest):
+class RedactedPage(vp.ViewerTest):
     def page_of(self, name, *extra):
         folder = os.path.join(self.dir, name)
         os.mkdir(folder)

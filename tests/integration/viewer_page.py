@@ -12,16 +12,17 @@ import html.parser
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
-import unittest
+
+import vantrel_wine
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("VANTREL_BUILD", os.path.join(ROOT, "build"))
 VIEWER = os.path.join(BUILD, "dist", "vantrel-report.html")
 CHROMIUM = os.environ.get("VANTREL_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
-needs_chromium = unittest.skipUnless(CHROMIUM, "Chromium not found: put chromium on PATH or set VANTREL_CHROMIUM")
 
 REPORT_SLOT = '<script type="application/json" id="vantrel-report"></script>'
 LOG_SLOT = '<script type="text/plain" id="vantrel-log"></script>'
@@ -166,16 +167,124 @@ def render_file(path):
     return Rendered(dom.decode("utf-8"))
 
 
-def render(page, folder):
+class DevToolsPipe:
+    """Chromium driven over its debugging pipe (it reads commands from its
+    file 3 and writes answers and events to its file 4, each JSON text ended by NUL)."""
+
+    def __init__(self, commands, answers):
+        self.commands, self.answers, self.buffer, self.events, self.next_id = commands, answers, b"", [], 0
+
+    def message(self):
+        while b"\0" not in self.buffer:
+            ready, _, _ = select.select([self.answers], [], [], 300)
+            chunk = os.read(self.answers, 65536) if ready else b""
+            if not chunk:
+                raise AssertionError("chromium stopped answering on its debugging pipe")
+            self.buffer += chunk
+        text, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(text)
+
+    def call(self, method, session=None, **params):
+        self.next_id += 1
+        command = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            command["sessionId"] = session
+        os.write(self.commands, json.dumps(command).encode("utf-8") + b"\0")
+        while True:
+            answer = self.message()
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise AssertionError("%s: %s" % (method, answer["error"]))
+                return answer["result"]
+            self.events.append(answer)
+
+    def wait_event(self, method, session):
+        while True:
+            for i, event in enumerate(self.events):
+                if event.get("method") == method and event.get("sessionId") == session:
+                    return self.events.pop(i)
+            self.events.append(self.message())
+
+
+def render_when(path, ready):
+    """Renders the page at `path` and reads it back once the page's expression
+    `ready` is true (what the page does after reading a file of its own
+    takes as long as it takes; nothing here waits a set time)."""
+    profile = tempfile.mkdtemp(prefix="vantrel-chromium-")
+    to_chromium, commands = os.pipe()
+    answers, from_chromium = os.pipe()
+
+    def pipe_files():
+        os.dup2(to_chromium, 3)
+        os.dup2(from_chromium, 4)
+        os.set_inheritable(3, True)
+        os.set_inheritable(4, True)
+
+    process = subprocess.Popen(chromium_command(profile, "--remote-debugging-pipe", "about:blank"), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=pipe_files)
+    os.close(to_chromium)
+    os.close(from_chromium)
+    try:
+        pipe = DevToolsPipe(commands, answers)
+        target = pipe.call("Target.createTarget", url="about:blank")["targetId"]
+        session = pipe.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        pipe.call("Page.enable", session)
+        pipe.call("Page.navigate", session, url="file://" + os.path.abspath(path))
+        pipe.wait_event("Page.loadEventFired", session)
+        # Looked at again at each turn of the page's event loop until it holds.
+        waited = pipe.call("Runtime.evaluate", session, awaitPromise=True, returnByValue=True, expression=(
+            "new Promise(function (done) { (function look() { if (%s) done(document.documentElement.outerHTML);"
+            " else setTimeout(look, 20); })(); })" % ready))
+        if "exceptionDetails" in waited:
+            raise AssertionError("the page's wait failed: %s" % waited["exceptionDetails"])
+        return Rendered(waited["result"]["value"])
+    finally:
+        os.close(commands)
+        os.close(answers)
+        process.kill()
+        process.wait(timeout=60)
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def render(page, folder, ready=None):
+    """Renders `page`; with `ready`, once that expression of the page is true."""
     path = os.path.join(folder, "page.html")
     with open(path, "w", encoding="utf-8") as f:
         f.write(page)
-    return render_file(path)
+    return render_file(path) if ready is None else render_when(path, ready)
 
 
 def screenshot(page_path, png_path, size="1280,2400"):
     run_chromium("--hide-scrollbars", "--window-size=" + size, "--screenshot=" + png_path,
                  "file://" + os.path.abspath(page_path))
+
+
+class ChromiumTest:
+    """Mixin of a test (a unittest.TestCase with a folder self.dir) that renders
+    viewer pages. scripts/setup.sh installs Chromium: without it the test
+    fails, it never skips."""
+
+    def setUp(self):
+        if not CHROMIUM:
+            self.fail("Chromium not found (scripts/setup.sh installs it): put chromium on PATH or set VANTREL_CHROMIUM")
+        super().setUp()
+
+    def render(self, report=None, log=None, script=None, ready=None):
+        return render(page_with(report, log, script), self.dir, ready)
+
+
+class ViewerTest(ChromiumTest, vantrel_wine.TempDirTest):
+    """Renders pages in a fresh folder of its own."""
+
+
+class RealReportViewerTest(ViewerTest):
+    """Renders pages of one real report of the DLL under Wine and its log block
+    (self.text, self.report, self.log), taken once for the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.text, cls.report, cls.log = vantrel_wine.run_query_with_log()
 
 
 # The same checks for every way a page comes to be.
