@@ -56,10 +56,7 @@ function showPage() {
     readResult = read.readReport(text);
   } catch (e) {
     if (!(e instanceof read.ParseFault)) throw e;
-    var where = read.lineAndColumn(text, e.offset);
-    setMessage("error", e.truncated
-      ? "The report is cut short (truncated): " + e.message + " (" + where + ", after " + text.length + " characters). The file is incomplete; ask for the whole report."
-      : "This is not a JSON document, so not a Vantrel report: " + e.message + " at " + where + ".", fileNotes);
+    setMessage("error", read.faultText(text, e), fileNotes);
     if (state.logText !== null) view.appendChild(render.renderLog(logInfo, state.logSource, chooseBlock));
     return;
   }
@@ -77,8 +74,8 @@ function showPage() {
   var notes = differs.concat(others), notice = shape.noticeOf(notes);
   render.markPlaceholders(report);
   setMessage(notice && notice.kind, notice && notice.title, notes);
-  var os = shape.shown(shape.get(report, "system", "name", "computerName"));
-  document.title = "Vantrel report" + (os ? " \u2014 " + os : "");
+  var computer = shape.shown(shape.get(report, "system", "name", "computerName"));
+  document.title = "Vantrel report" + (computer ? " \u2014 " + computer : "");
   render.renderReport(view, report, logInfo, state.logSource, chooseBlock, comparison);
 }
 
