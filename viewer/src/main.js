@@ -8,7 +8,6 @@ var render = require("./render.js");
 var received = require("./received_page.js");
 
 var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
-var NO_LOG_LINES = "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).";
 
 var state = { reportText: null, reportSource: "", reportNotes: [], logText: null, logSource: "", logNotes: [], logBlock: -1,
               // An earlier report to compare the shown one with: its text and where it came from.
@@ -122,12 +121,7 @@ function showReportBytes(bytes, source) {
 function showReceivedPage(text, source, notes) {
   var page = received.readReceivedPage(text);
   var problems = notes.concat(page.problems).map(function (p) { return note("file", p); });
-  if (page.logText !== null) {
-    state.logText = page.logText === "" ? null : page.logText;
-    state.logSource = source + " (its log element)";
-    state.logBlock = -1;
-    state.logNotes = page.logText === "" ? [note("log", NO_LOG_LINES)] : [];
-  }
+  takePageLog(page.logText, source + " (its log element)", []);
   if (page.reportText === null) {
     state.reportText = null;
     show();
@@ -135,6 +129,14 @@ function showReceivedPage(text, source, notes) {
     return;
   }
   showReportText(page.reportText, source + " (a page written by --html, read as data)", problems);
+}
+// A page's log, or the note why it has none: never an earlier file's log beside its report.
+function takePageLog(logText, source, notes) {
+  var log = received.logOfPage(logText);
+  state.logText = log.logText;
+  state.logSource = source;
+  state.logBlock = -1;
+  state.logNotes = notes.concat(log.note ? [log.note] : []).map(function (n) { return note("log", n); });
 }
 function showCompareBytes(bytes, source) {
   if (refusedForLength(bytes, source, "compareText", "compared")) return;
@@ -189,25 +191,15 @@ function looksLikeReport(bytes) {
 
 function readEmbedded() {
   var logEl = document.getElementById("vantrel-log");
-  var logText = logEl ? logEl.textContent : "";
-  if (logText.trim() !== "") {
-    // --html writes the log as one JSON string, so that nothing in it can close the element.
-    if (logEl.getAttribute("data-encoding") === "json") {
-      try {
-        var decoded = JSON.parse(logText);
-        if (typeof decoded !== "string") throw new Error("not a string");
-        if (decoded === "") state.logNotes = [note("log", NO_LOG_LINES)];
-        else state.logText = decoded;
-      } catch (e) {
-        state.logText = null;
-        state.logNotes = [note("log", "The log embedded in this page cannot be decoded.")];
-      }
-    } else state.logText = logText;
-    state.logSource = "this page";
+  var logContent = logEl ? logEl.textContent : "";
+  // Empty elements: the viewer itself, not a page written by --html.
+  if (received.reportOfElement(logContent) !== "") {
+    var log = received.logOfElement(logContent, logEl.getAttribute("data-encoding"));
+    takePageLog(log.logText, "this page", log.problem ? [log.problem] : []);
   }
   var reportEl = document.getElementById("vantrel-report");
-  var reportText = reportEl ? reportEl.textContent : "";
-  if (reportText.trim() !== "") showReportText(reportText.replace(/^\s+|\s+$/g, ""), "this page");
+  var reportText = received.reportOfElement(reportEl ? reportEl.textContent : "");
+  if (reportText !== "") showReportText(reportText, "this page");
   else show();
 }
 
