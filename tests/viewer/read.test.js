@@ -2,9 +2,9 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const read = require("../../viewer/src/read.js");
-const fixture = require("./fixture.js");
+const { reportText } = require("./report_fixture.js");
 
-const TEXT = fixture.reportText();
+const TEXT = reportText();
 const BUFFER_BYTES = 307200;   // the library's result buffer: 153,600 UTF-16 units
 
 function utf16(text, bom) {
