@@ -236,7 +236,9 @@ function start() {
 }
 
 start();
-// What the tests (and a console) drive the page through: the same code a chosen or dropped file goes through.
+// The page's console API (README, "Looking at a report"): what an engineer at the
+// browser's console, the Chromium tests and the benchmark drive the page
+// through, the same code a chosen or dropped file and the page's buttons go through.
 window.VantrelViewer = { showReportText: showReportText, showReportBytes: showReportBytes, showLogText: showLogText,
                          showLogBytes: showLogBytes, showCompareBytes: showCompareBytes, sortProcesses: render.sortProcesses,
-                         decodeBytes: read.decodeBytes, tableRows: render.tableRows };
+                         tableRows: render.tableRows };
