@@ -150,6 +150,10 @@ const MARKUP_CASES = [
           "<script>var s = \"" + REPORT_OPEN + "\";</script><!-->" + REPORT_OPEN + "{\"real\":1}" + CLOSE +
           "<?xml " + LOG_OPEN + "?>" + LOG_OPEN + "\"real\"" + CLOSE,
     report: "{\"real\":1}", log: "real" },
+  { name: "\"</\" and a character that starts no name opens a bogus comment to the next \">\"",
+    page: "</ " + REPORT_OPEN + "{\"hidden\":1}" + CLOSE + "</>" + REPORT_OPEN + "{\"real\":1}" + CLOSE + "</1" + LOG_OPEN + "\"hidden\"" +
+          CLOSE + LOG_OPEN + "\"real\"" + CLOSE + "</",
+    report: "{\"real\":1}", log: "real" },
   { name: "an end tag must end the name: </scripts> does not close",
     page: REPORT_OPEN + "{\"a\": \"</scripts>\"}" + CLOSE + LOG_OPEN + "\"l\"" + CLOSE,
     report: "{\"a\": \"</scripts>\"}", log: "l", problems: 1 },

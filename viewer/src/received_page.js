@@ -33,13 +33,18 @@
 //   These three are what the viewer uses on its own elements as well.
 //
 // How the page is read: as a browser's HTML tokenizer reads it, in the parts
-// that decide where an element starts and ends. Comments, doctype and
-// processing instructions are skipped; a start tag's attributes are read with
+// that decide where an element starts and ends. Comments, doctype,
+// processing instructions and end tags are skipped ("</" and a character
+// that starts no tag name opens a bogus comment that runs to the next ">"); a start tag's attributes are read with
 // double, single or no quotes (names case-insensitive, the first of a repeated
 // name counts, values as written: --html writes no character references);
 // the content of script, style, textarea, title and the other raw-text
 // elements runs to the first end tag of that name, so that markup inside a
-// script's text is no element. The report element is the script element whose
+// script's text is no element. (A browser lets a script whose text holds a
+// comment opening followed by a script start tag run past that end tag; the
+// viewer does not follow that: no page --html writes has such a script, and
+// in one made by hand the viewer may take an element that a browser reads as
+// that script's text.) The report element is the script element whose
 // id is "vantrel-report" and whose type is application/json; the log element
 // the one whose id is "vantrel-log" and whose type is text/plain.
 
@@ -132,7 +137,7 @@ function scriptElements(text) {
       if (text.startsWith(COMMENT_OPEN + "->", lt)) { i = lt + 6; continue; }
       const end = text.indexOf("-->", lt + 4);
       i = end < 0 ? n : end + 3;
-    } else if (next === "!" || next === "?" || (next === "/" && isTagStart(text[lt + 2]))) {
+    } else if (next === "!" || next === "?" || (next === "/" && lt + 2 < n)) {
       const end = text.indexOf(">", lt + 2);
       i = end < 0 ? n : end + 1;
     } else if (isTagStart(next)) {
