@@ -7,7 +7,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 
-const { looksLikePage, readReceivedPage, reportOfElement, logOfElement, logOfPage } = require("../../viewer/src/received_page.js");
+const { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage } = require("../../viewer/src/received_page.js");
 
 // tools/html_report.cpp: '<', '>' and '&' as \u00XX in the report; the log
 // as one JSON string with those and every control character escaped too.
@@ -183,8 +183,8 @@ test("the viewer's own elements are read as a received page's are", () => {
     assert.ok(part ? log.problem.includes(part) : log.problem === "", content + ": " + log.problem);
   }
   // Only the blanks JSON allows are taken from around a report.
-  assert.equal(reportOfElement("\r\n\t {} \n"), "{}");
-  assert.equal(reportOfElement("\uFEFF{}\u00a0"), "\uFEFF{}\u00a0");
+  assert.equal(elementText("\r\n\t {} \n"), "{}");
+  assert.equal(elementText("\uFEFF{}\u00a0"), "\uFEFF{}\u00a0");
 });
 
 test("a page is told from a report and from a log", () => {

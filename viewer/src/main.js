@@ -193,12 +193,12 @@ function readEmbedded() {
   var logEl = document.getElementById("vantrel-log");
   var logContent = logEl ? logEl.textContent : "";
   // Empty elements: the viewer itself, not a page written by --html.
-  if (received.reportOfElement(logContent) !== "") {
+  if (received.elementText(logContent) !== "") {
     var log = received.logOfElement(logContent, logEl.getAttribute("data-encoding"));
     takePageLog(log.logText, "this page", log.problem ? [log.problem] : []);
   }
   var reportEl = document.getElementById("vantrel-report");
-  var reportText = received.reportOfElement(reportEl ? reportEl.textContent : "");
+  var reportText = received.elementText(reportEl ? reportEl.textContent : "");
   if (reportText !== "") showReportText(reportText, "this page");
   else show();
 }

@@ -20,8 +20,8 @@
 //     problems:   sentences for the engineer, one per fault of the page's two
 //                 elements (none for a page as --html writes it); names from the
 //                 page are quoted on one line and cut to 60 characters
-//   reportOfElement(content) -> the report element's text with the blanks JSON
-//     allows around a document removed ("" for an empty element)
+//   elementText(content) -> an element's text with the blanks JSON allows
+//     around a document removed ("" for an empty element): the report's text
 //   logOfElement(content, encoding) -> { logText, problem }: the log element's
 //     text read as readReceivedPage reads it; encoding is the element's
 //     data-encoding attribute (null or undefined without one); problem is ""
@@ -35,9 +35,10 @@
 // How the page is read: as a browser's HTML tokenizer reads it, in the parts
 // that decide where an element starts and ends. Comments, doctype,
 // processing instructions and end tags are skipped ("</" and a character
-// that starts no tag name opens a bogus comment that runs to the next ">"); a start tag's attributes are read with
-// double, single or no quotes (names case-insensitive, the first of a repeated
-// name counts, values as written: --html writes no character references);
+// that starts no tag name opens a bogus comment that runs to the next ">");
+// a start tag's attributes are read with double, single or no quotes (names
+// case-insensitive, the first of a repeated name counts, values as written:
+// --html writes no character references);
 // the content of script, style, textarea, title and the other raw-text
 // elements runs to the first end tag of that name, so that markup inside a
 // script's text is no element. (A browser lets a script whose text holds a
@@ -159,13 +160,13 @@ function scriptElements(text) {
   return scripts;
 }
 
-function reportOfElement(content) {
+function elementText(content) {
   return String(content).replace(/^[ \t\n\r]+|[ \t\n\r]+$/g, "");
 }
 
 function logOfElement(content, encodingAttribute) {
   const encoding = encodingAttribute === null || encodingAttribute === undefined ? "" : encodingAttribute.trim().toLowerCase();
-  const t = reportOfElement(content);
+  const t = elementText(content);
   if (encoding === "json") {
     let decoded;
     try {
@@ -225,7 +226,7 @@ function readReceivedPage(text) {
   let reportText = null, logText = null;
   const report = theElement(scripts, REPORT_ID, "application/json", "report", problems);
   if (report) {
-    const t = reportOfElement(report.content);
+    const t = elementText(report.content);
     if (t === "") problems.push("The page's report element is empty: the page holds no report (it is the viewer itself, not a page written by --html).");
     else reportText = t;
   }
@@ -238,4 +239,4 @@ function readReceivedPage(text) {
   return { reportText: reportText, logText: logText, problems: problems };
 }
 
-module.exports = { looksLikePage, readReceivedPage, reportOfElement, logOfElement, logOfPage };
+module.exports = { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage };
