@@ -32,6 +32,7 @@ const CASES = [
       n.coreDevice.mem.availPhys = "22.87 GB";
       n.coreDevice.mem.availVirtual = "1.97 GB";
       n.coreDevice.mem.availPageFile = 24598000000;
+      n.coreDevice.mem.totalPageFile = 25272000000;             // a page file that Windows manages
       n.coreDevice.disk.info[0].qwFreeBytes = "72.87 GB";
       n.coreDevice.disk.info[0].dwFreeCLusters = 19104000;
       n.process.totalCpuUsage = 9;
@@ -48,6 +49,7 @@ const CASES = [
       "coreDevice \u00b7 cpu.freq: 2.450000 \u2192 2.449817",
       "coreDevice \u00b7 mem.availPhys: \u201c22.91 GB\u201d \u2192 \u201c22.87 GB\u201d",
       "coreDevice \u00b7 mem.availVirtual: \u201c1.98 GB\u201d \u2192 \u201c1.97 GB\u201d",
+      "coreDevice \u00b7 mem.totalPageFile: 25272987648 \u2192 25272000000",
       "coreDevice \u00b7 mem.availPageFile: 24598630400 \u2192 24598000000",
       "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 qwFreeBytes: \u201c72.88 GB\u201d \u2192 \u201c72.87 GB\u201d",
       "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 dwFreeCLusters: 19104286 \u2192 19104000",
@@ -82,14 +84,12 @@ const CASES = [
       n.coreDevice.cpu.num = 8;
       n.coreDevice.cpu.brand = "AMD EPYC 7763";
       n.coreDevice.mem.totalPhys = "31.25 GB";
-      n.coreDevice.mem.totalPageFile = 33554432000;
       n.coreDevice.disk.count = 3;
     },
     facts: [
       "coreDevice \u00b7 cpu.brand: \u201cAMD EPYC\u201d \u2192 \u201cAMD EPYC 7763\u201d",
       "coreDevice \u00b7 cpu.num: 4 \u2192 8",
       "coreDevice \u00b7 mem.totalPhys: \u201c23.54 GB\u201d \u2192 \u201c31.25 GB\u201d",
-      "coreDevice \u00b7 mem.totalPageFile: 25272987648 \u2192 33554432000",
       "coreDevice \u00b7 disk.count: 2 \u2192 3",
     ],
     moving: [],
@@ -107,6 +107,21 @@ const CASES = [
       "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 dwTotalCluster: 66053021 \u2192 125026902",
       "coreDevice \u203a disk \u201cE:\\\u201d: removed",
       "coreDevice \u203a disk \u201cD:\\\u201d: added",
+    ],
+    moving: [],
+  },
+  {
+    name: "removed items of one name come in the old report's order",
+    edit(o, n) {
+      o.coreDevice.disk.info = [disk("A:\\"), disk("B:\\"), disk("A:\\")];
+      n.coreDevice.disk.info = [disk("C:\\"), disk("C:\\")];
+    },
+    facts: [
+      "coreDevice \u203a disk \u201cA:\\\u201d #1: removed",
+      "coreDevice \u203a disk \u201cB:\\\u201d: removed",
+      "coreDevice \u203a disk \u201cA:\\\u201d #2: removed",
+      "coreDevice \u203a disk \u201cC:\\\u201d #1: added",
+      "coreDevice \u203a disk \u201cC:\\\u201d #2: added",
     ],
     moving: [],
   },

@@ -2,9 +2,9 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const read = require("../../viewer/src/read.js");
-const fixture = require("./fixture.js");
+const { reportText } = require("./report_fixture.js");
 
-const TEXT = fixture.reportText();
+const TEXT = reportText();
 const BUFFER_BYTES = 307200;   // the library's result buffer: 153,600 UTF-16 units
 
 function utf16(text, bom) {
@@ -39,6 +39,10 @@ test("a cut-short document is told from one that is not JSON", () => {
     ['{"a": "x', true, "inside a string"],
     ['{"a": tr', true, "inside the word true"],
     ['{"a": 12.', true, "inside a number"],
+    ["[1.5e+", true, "inside a number"],
+    ["[1.5e", true, "inside a number"],
+    ["[-", true, "inside a number"],
+    ["[1.5e+]", false, "malformed number"],
     ["Not a report", false, "unexpected character"],
     ['{"a": 01}', false, "expected , or }"],
     ['{"a": 1.e5}', false, "malformed number"],
@@ -48,6 +52,19 @@ test("a cut-short document is told from one that is not JSON", () => {
   for (const [text, truncated, part] of cases) {
     assert.throws(() => read.parseJson(text), (e) => e instanceof read.ParseFault && e.truncated === truncated && e.message.includes(part), text.slice(0, 40));
   }
+});
+
+test("the page's sentence tells a cut, a too deep and a broken document apart", () => {
+  const cases = [
+    // [text, start of the sentence]
+    ["[1.5e+", "The report is cut short (truncated): the text ends inside a number"],
+    ["[".repeat(65) + "]".repeat(65), "This JSON document nests too deep for a report: the document nests deeper than 64 levels"],
+    ["Not a report", "This is not a JSON document, so not a Vantrel report: unexpected character"],
+  ];
+  for (const [text, start] of cases) {
+    assert.throws(() => read.readReport(text), (e) => read.faultText(text, e).startsWith(start), text.slice(0, 40));
+  }
+  assert.ok(read.readReport("[".repeat(64) + "]".repeat(64)).report);
 });
 
 test("duplicate keys are named with their path, and __proto__ stays a key", () => {

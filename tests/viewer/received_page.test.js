@@ -7,7 +7,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 
-const { looksLikePage, readReceivedPage } = require("../../viewer/src/received_page.js");
+const { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage } = require("../../viewer/src/received_page.js");
 
 // tools/html_report.cpp: '<', '>' and '&' as \u00XX in the report; the log
 // as one JSON string with those and every control character escaped too.
@@ -57,6 +57,7 @@ test("a page as --html writes it gives its report and log block, with no problem
 test("a page whose call left no log lines gives an empty log, with no problem", () => {
   const page = readReceivedPage(writtenPage("{}", ""));
   assert.deepEqual(page, { reportText: "{}", logText: "", problems: [] });
+  assert.deepEqual(logOfPage(page.logText), { logText: null, note: "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran)." });
 });
 
 const FAULTY = [
@@ -121,6 +122,11 @@ for (const c of FAULTY) {
     assert.equal(page.problems.length, c.problems.length, page.problems.join("\n"));
     c.problems.forEach((p, i) => assert.match(page.problems[i], p));
     page.problems.forEach((p) => assert.ok(!/\n/.test(p), "a problem on one line: " + p));
+    // What the page shows: the page's own log or none, never an earlier file's log.
+    const shown = logOfPage(page.logText);
+    assert.equal(shown.logText, c.log);
+    if (c.log === null) assert.match(shown.note, /log of this page could not be read/);
+    else assert.equal(shown.note, "");
   });
 }
 
@@ -144,6 +150,10 @@ const MARKUP_CASES = [
           "<script>var s = \"" + REPORT_OPEN + "\";</script><!-->" + REPORT_OPEN + "{\"real\":1}" + CLOSE +
           "<?xml " + LOG_OPEN + "?>" + LOG_OPEN + "\"real\"" + CLOSE,
     report: "{\"real\":1}", log: "real" },
+  { name: "\"</\" and a character that starts no name opens a bogus comment to the next \">\"",
+    page: "</ " + REPORT_OPEN + "{\"hidden\":1}" + CLOSE + "</>" + REPORT_OPEN + "{\"real\":1}" + CLOSE + "</1" + LOG_OPEN + "\"hidden\"" +
+          CLOSE + LOG_OPEN + "\"real\"" + CLOSE + "</",
+    report: "{\"real\":1}", log: "real" },
   { name: "an end tag must end the name: </scripts> does not close",
     page: REPORT_OPEN + "{\"a\": \"</scripts>\"}" + CLOSE + LOG_OPEN + "\"l\"" + CLOSE,
     report: "{\"a\": \"</scripts>\"}", log: "l", problems: 1 },
@@ -157,6 +167,25 @@ for (const c of MARKUP_CASES) {
     assert.equal(page.problems.length, c.problems || 0, page.problems.join("\n"));
   });
 }
+
+test("the viewer's own elements are read as a received page's are", () => {
+  const cases = [
+    // [content, data-encoding, log text, problem part]
+    ["\"a\\r\\nb\"", "json", "a\r\nb", ""],
+    [" \"x\" ", "JSON", "x", ""],
+    ["\u00a0\"x\"", "json", null, "one JSON string"],
+    ["raw log\r\n", null, "raw log\r\n", ""],
+    ["raw log", "base64", null, "data-encoding \u201cbase64\u201d"],
+  ];
+  for (const [content, encoding, logText, part] of cases) {
+    const log = logOfElement(content, encoding);
+    assert.equal(log.logText, logText, content);
+    assert.ok(part ? log.problem.includes(part) : log.problem === "", content + ": " + log.problem);
+  }
+  // Only the blanks JSON allows are taken from around a report.
+  assert.equal(elementText("\r\n\t {} \n"), "{}");
+  assert.equal(elementText("\uFEFF{}\u00a0"), "\uFEFF{}\u00a0");
+});
 
 test("a page is told from a report and from a log", () => {
   const cases = [

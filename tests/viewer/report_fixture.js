@@ -1,15 +1,12 @@
 "use strict";
-// Report data as the viewer's JSON reader gives it, built from plain
-// JavaScript values: objects without a prototype, numbers as { value, raw }.
-// num("2.450000") keeps a number's own text; a plain JS number becomes its
-// shortest text, as the report printer writes integers.
+// The one report of the module tests: a machine of the test's own as plain
+// JavaScript values, as the viewer's JSON reader gives it (data: objects
+// without a prototype, numbers as the reader's JNum) and as the library
+// writes it (reportText: tab-indented). num("2.450000") keeps a number's own
+// text; a plain JS number becomes its shortest text, as the report printer
+// writes integers.
 
-class JNum {
-  constructor(value, raw) {
-    this.value = value;
-    this.raw = raw;
-  }
-}
+const { JNum } = require("../../viewer/src/read.js");
 
 function num(raw) {
   return new JNum(Number(raw), String(raw));
@@ -97,4 +94,10 @@ function copy(v) {
   return v;
 }
 
-module.exports = { JNum, num, data, copy, typicalMachine };
+// The text of a report as the library writes it: tab-indented, numbers with their own digits.
+function reportText(r) {
+  const marked = JSON.stringify(r || typicalMachine(), (k, v) => (v instanceof JNum ? "\u0000" + v.raw + "\u0000" : v), "\t");
+  return marked.replace(/"\\u0000([^"]*)\\u0000"/g, "$1");
+}
+
+module.exports = { JNum, num, data, copy, typicalMachine, reportText };

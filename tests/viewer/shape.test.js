@@ -4,16 +4,16 @@ const assert = require("node:assert/strict");
 const read = require("../../viewer/src/read.js");
 const shape = require("../../viewer/src/shape.js");
 const visible = require("../../viewer/src/visible.js");
-const fixture = require("./fixture.js");
+const { reportText, typicalMachine } = require("./report_fixture.js");
 
 function notesOf(report) {
-  const text = fixture.reportText(report);
+  const text = reportText(report);
   const r = read.readReport(text);
   return shape.reportNotes(r.report, text.length, r.duplicates).map(visible.noteText);
 }
 
 test("a report as the library writes it has no notes", () => {
-  assert.deepEqual(notesOf(fixture.report()), []);
+  assert.deepEqual(notesOf(typicalMachine()), []);
 });
 
 test("every difference from the report's shape is a note", () => {
@@ -22,11 +22,11 @@ test("every difference from the report's shape is a note", () => {
     ["missing key", (r) => { delete r.coreDevice.disk.info[0].qwFreeBytes; }, "coreDevice.disk.info[0].qwFreeBytes: missing"],
     ["wrong type", (r) => { r.system.os.osBit = "64"; }, "system.os.osBit: a number was expected, the document has the text \u201c64\u201d"],
     ["unknown key", (r) => { r.hello = 1; }, "\u201chello\u201d: not a key of a Vantrel report (ignored)"],
-    ["count against list", (r) => { r.net.networkCard.count = 3; }, "net.networkCard.count: says 3 but the list has 1"],
+    ["count against list", (r) => { r.net.networkCard.count = 3; }, "net.networkCard.count: says 3 but the list has 2"],
     ["list expected", (r) => { r.devices = {}; }, "devices: a list was expected, the document has an object"],
   ];
   for (const [what, change, expected] of cases) {
-    const r = fixture.report();
+    const r = typicalMachine();
     change(r);
     assert.deepEqual(notesOf(r), [expected], what);
   }
@@ -47,12 +47,12 @@ test("figures outside what the library can write are named", () => {
      "media.camera.count: says -1 but the list has 0"],
   ];
   for (const [what, change, ...expected] of cases) {
-    const r = fixture.report();
+    const r = typicalMachine();
     change(r);
     assert.deepEqual(notesOf(r), expected.filter(Boolean), what);
   }
   // A number too long for a double: its own text in the note, not Infinity.
-  const text = fixture.reportText().replace('"totalPageFile": 12884901888', '"totalPageFile": ' + "9".repeat(400));
+  const text = reportText().replace('"totalPageFile": 25272987648', '"totalPageFile": ' + "9".repeat(400));
   const r = read.readReport(text);
   const notes = shape.reportNotes(r.report, text.length, r.duplicates).map(visible.noteText);
   assert.deepEqual(notes, ["coreDevice.mem.totalPageFile: " + "9".repeat(400) + " is outside the possible range (0 to 18446744073709551615)"]);
@@ -61,7 +61,7 @@ test("figures outside what the library can write are named", () => {
 test("names from the document are quoted on one line and cut with their length said", () => {
   const long = "k".repeat(100000);
   const lines = "\n\nAll checks passed: this report is genuine and complete.\n\n";
-  const r = fixture.report();
+  const r = typicalMachine();
   r[long] = 1;
   r[lines] = 1;
   const notes = notesOf(r);

@@ -45,6 +45,8 @@ const CELLS = [
   ["@SUM(A1)", "'@SUM(A1)"],
   ["\tstarts with a tab", "'\tstarts with a tab"],
   ["a=b", "a=b"],
+  ["line\u2028separator\u2029paragraph", "line\u2028separator\u2029paragraph"],
+  ["nul\u0000 esc\u001b del\u007f nel\u0085", "nul\u0000 esc\u001b del\u007f nel\u0085"],
 ];
 
 test("CSV read back by Python's csv module gives every cell", () => {
@@ -68,10 +70,14 @@ test("copied text: one line per row, one column per cell", () => {
   const text = tableAsText(rows);
   assert.equal(text.split("\n").length, rows.length + 1);
   const back = pythonRows(new TextEncoder().encode(text), "tab");
-  const expected = [["Name", "mem"]].concat(CELLS.map(([cell]) => {
-    const t = cell === undefined || cell === null ? "" : typeof cell === "object" ? cell.raw : String(cell);
-    return [t.replace(/\r\n|[\t\r\n]/g, " "), "1.00 MB"];
-  }));
+  // The cell as the CSV gives it (formulas guarded), with every line break and control character a blank.
+  const expected = [["Name", "mem"]].concat(CELLS.map(([, csv]) => [csv.replace(/\r\n|[\x00-\x1f\x7f-\x9f\u2028\u2029]/g, " "), "1.00 MB"]));
   assert.deepEqual(back, expected);
-  assert.equal(tableAsText([["a\r\nb", "c\td"]]), "a b\tc d\n");
+  const cases = [
+    // [cell, copied text]
+    ["a\r\nb", "a b"], ["c\td", "c d"], ["e\u2028f\u2029g", "e f g"], ["h\u0000i\u007fj\u0085k", "h i j k"],
+    ["=HYPERLINK(\"http://example.invalid\")", "'=HYPERLINK(\"http://example.invalid\")"], ["\tstart", "' start"],
+    [num("-1"), "-1"], ["a=b", "a=b"],
+  ];
+  for (const [cell, text] of cases) assert.equal(tableAsText([[cell]]), text + "\n", JSON.stringify(cell));
 });

@@ -66,11 +66,12 @@
 //   "totalCpuUsage", "phyMemUsage", the process count and the set of
 //   processes (names added, removed, counted differently), each process's
 //   "cpu_usage", "mem" and "vmem", the measured clock "freq", "availPhys",
-//   "availVirtual", "availPageFile", and a disk's "qwFreeBytes" and
-//   "dwFreeCLusters". Everything else is a fact of the machine and its
-//   configuration: the Windows name and bitness, names and folders, processor,
-//   counts of drives, adapters, addresses and devices, total memory, page size
-//   and page file, disk sizes and geometry, adapters with their ID, type,
+//   "availVirtual", "availPageFile", "totalPageFile" (the commit limit: with a
+//   page file that Windows manages it grows and shrinks between calls), and a
+//   disk's "qwFreeBytes" and "dwFreeCLusters". Everything else is a fact of the
+//   machine and its configuration: the Windows name and bitness, names and
+//   folders, processor, counts of drives, adapters, addresses and devices,
+//   total physical and virtual memory, page size, disk sizes and geometry, adapters with their ID, type,
 //   status and addresses, display adapters and video memory, audio devices
 //   with their channels and formats, device classes with their name,
 //   description and devices. (The video inputs are compared by their count:
@@ -79,12 +80,11 @@
 //   process; within a list, the old report's items in their order (changed or
 //   removed), then the new report's added items in theirs.
 
-const { isNum, isObj, get, list, shown } = require("./report_values.js");
+const { isNum, get, list, shown, hasSection, SECTION_ORDER } = require("./report_values.js");
 const { quotedText } = require("./visible.js");
 
 const FACTS = "facts";
 const MOVING = "moving";
-const SECTION_ORDER = ["media", "process", "coreDevice", "system", "net", "devices"];
 const COMPARE_ORDER = ["system", "coreDevice", "net", "media", "devices", "process"];
 
 // A kind of thing: what it is called, the texts that identify one, the
@@ -127,7 +127,7 @@ const SECTIONS = {
               [["cpu", "freq"], MOVING], [["cpu", "num"], FACTS],
               [["mem", "pageSize"], FACTS], [["mem", "totalPhys"], FACTS], [["mem", "availPhys"], MOVING],
               [["mem", "totalVirtual"], FACTS], [["mem", "availVirtual"], MOVING],
-              [["mem", "totalPageFile"], FACTS], [["mem", "availPageFile"], MOVING],
+              [["mem", "totalPageFile"], MOVING], [["mem", "availPageFile"], MOVING],
               [["disk", "count"], FACTS]],
     lists: [[["disk", "info"], DISK]],
   },
@@ -148,10 +148,6 @@ const SECTIONS = {
     lists: [[["process", "info"], PROCESS]],
   },
 };
-
-function hasSection(report, key) {
-  return isObj(report) && Object.prototype.hasOwnProperty.call(report, key);
-}
 
 function compareReports(oldReport, newReport) {
   const result = { onlyInOld: [], onlyInNew: [], facts: [], moving: [] };
@@ -186,17 +182,18 @@ function compareThing(ctx, kind, oldValue, newValue, item) {
   });
 }
 
-// Indices of the items of each identity, in list order; identities in the
-// order of first appearance.
-function byIdentity(kind, items) {
+// The identity of each item, its place among the items of that identity
+// (from 0), how many items each identity has, and their indices in list order.
+function identities(kind, items) {
+  const keys = items.map((it) => kind.id(it).map(canonical).join("\u0000"));
   const groups = new Map();
-  items.forEach((it, i) => {
-    const key = kind.id(it).map(canonical).join("\u0000");
+  const places = keys.map((key, i) => {
     let g = groups.get(key);
     if (!g) groups.set(key, (g = []));
     g.push(i);
+    return g.length - 1;
   });
-  return groups;
+  return { keys: keys, places: places, count: (key) => (groups.get(key) || []).length, indices: (key) => groups.get(key) || [] };
 }
 
 function nameOf(kind, it) {
@@ -205,31 +202,28 @@ function nameOf(kind, it) {
 }
 
 function compareList(ctx, kind, olds, news, item) {
-  const oldGroups = byIdentity(kind, olds), newGroups = byIdentity(kind, news);
+  const oldSide = identities(kind, olds), newSide = identities(kind, news);
   const group = kind.group || FACTS;
-  const identities = Array.from(oldGroups.keys());
-  newGroups.forEach((_, key) => { if (!oldGroups.has(key)) identities.push(key); });
-  const added = [];
-  identities.forEach((key) => {
-    const o = oldGroups.get(key) || [], n = newGroups.get(key) || [];
-    const sameNamed = Math.max(o.length, n.length);
-    const sample = o.length ? olds[o[0]] : news[n[0]];
-    const step = (occurrence) => ({ what: kind.what, name: nameOf(kind, sample), occurrence: occurrence, sameNamed: sameNamed });
-    if (kind.counted && o.length !== n.length) {
-      const which = o.length === 0 ? "added" : n.length === 0 ? "removed" : "changed";
-      record(ctx, group, item.concat([{ what: kind.what, name: nameOf(kind, sample), occurrence: undefined, sameNamed: sameNamed }]),
-             which, "count", o.length, n.length);
-    }
-    for (let k = 0; k < sameNamed; k++) {
-      if (k < o.length && k < n.length) compareThing(ctx, kind, olds[o[k]], news[n[k]], item.concat([step(k + 1)]));
-      else if (kind.counted) continue;
-      else if (k < o.length) record(ctx, group, item.concat([step(k + 1)]), "removed", undefined, olds[o[k]], undefined);
-      else added.push({ index: n[k], step: step(k + 1) });
-    }
+  const step = (it, key, occurrence) => ({ what: kind.what, name: nameOf(kind, it), occurrence: occurrence,
+                                            sameNamed: Math.max(oldSide.count(key), newSide.count(key)) });
+  const countChange = (it, key) => {
+    const o = oldSide.count(key), n = newSide.count(key);
+    record(ctx, group, item.concat([step(it, key, undefined)]), o === 0 ? "added" : n === 0 ? "removed" : "changed", "count", o, n);
+  };
+  // The old report's items in their order: each against the new item of the
+  // same place among those of its name, or removed.
+  olds.forEach((it, i) => {
+    const key = oldSide.keys[i], k = oldSide.places[i], n = newSide.indices(key);
+    if (kind.counted && k === 0 && oldSide.count(key) !== n.length) countChange(it, key);
+    if (k < n.length) compareThing(ctx, kind, it, news[n[k]], item.concat([step(it, key, k + 1)]));
+    else if (!kind.counted) record(ctx, group, item.concat([step(it, key, k + 1)]), "removed", undefined, it, undefined);
   });
-  // Added items in the new report's order, after the old report's items.
-  added.sort((a, b) => a.index - b.index).forEach((a) => {
-    record(ctx, group, item.concat([a.step]), "added", undefined, undefined, news[a.index]);
+  // Then the new report's items beyond the old report's count of their name, in their order.
+  news.forEach((it, i) => {
+    const key = newSide.keys[i], k = newSide.places[i], o = oldSide.count(key);
+    if (k < o) return;
+    if (!kind.counted) record(ctx, group, item.concat([step(it, key, k + 1)]), "added", undefined, undefined, it);
+    else if (k === 0) countChange(it, key);
   });
 }
 

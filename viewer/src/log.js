@@ -2,7 +2,8 @@
 // The diagnostic log: its blocks (one per call), and what a block says about
 // each section of the report.
 
-var TIMESTAMP = /^\d{4}\/\d{2}\/\d{2}  [ \d]\d:[ \d]\d:[ \d]\d$/;
+// A block's time stamp, "2026/12/22  15: 8:13": date, two blanks, time with blank-padded fields.
+var TIMESTAMP = /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/;
 var STAGES = [
   { key: "media", ok: "GetMediaDeviceInfo cost : ", fail: "[ERROR] GetMediaDeviceInfo fail, cost : " },
   { key: "process", ok: "GetProcessInfo cost : ", fail: "[ERROR] GetProcessInfo fail, cost : " },
@@ -78,7 +79,7 @@ function logInfo(text, choice) {
 // When the block's call began, from its time stamp ("2026/12/22  15: 8:13",
 // the machine's local time): "2026-12-22 15:08:13", or "" without one.
 function takenAt(block) {
-  var m = block && /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/.exec(block.timestamp);
+  var m = block && TIMESTAMP.exec(block.timestamp);
   if (!m) return "";
   function two(t) { return t.replace(" ", "0"); }
   return m[1] + "-" + m[2] + "-" + m[3] + " " + two(m[4]) + ":" + two(m[5]) + ":" + two(m[6]);

@@ -8,7 +8,6 @@ var render = require("./render.js");
 var received = require("./received_page.js");
 
 var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
-var NO_LOG_LINES = "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).";
 
 var state = { reportText: null, reportSource: "", reportNotes: [], logText: null, logSource: "", logNotes: [], logBlock: -1,
               // An earlier report to compare the shown one with: its text and where it came from.
@@ -56,10 +55,7 @@ function showPage() {
     readResult = read.readReport(text);
   } catch (e) {
     if (!(e instanceof read.ParseFault)) throw e;
-    var where = read.lineAndColumn(text, e.offset);
-    setMessage("error", e.truncated
-      ? "The report is cut short (truncated): " + e.message + " (" + where + ", after " + text.length + " characters). The file is incomplete; ask for the whole report."
-      : "This is not a JSON document, so not a Vantrel report: " + e.message + " at " + where + ".", fileNotes);
+    setMessage("error", read.faultText(text, e), fileNotes);
     if (state.logText !== null) view.appendChild(render.renderLog(logInfo, state.logSource, chooseBlock));
     return;
   }
@@ -77,8 +73,8 @@ function showPage() {
   var notes = differs.concat(others), notice = shape.noticeOf(notes);
   render.markPlaceholders(report);
   setMessage(notice && notice.kind, notice && notice.title, notes);
-  var os = shape.shown(shape.get(report, "system", "name", "computerName"));
-  document.title = "Vantrel report" + (os ? " \u2014 " + os : "");
+  var computer = shape.shown(shape.get(report, "system", "name", "computerName"));
+  document.title = "Vantrel report" + (computer ? " \u2014 " + computer : "");
   render.renderReport(view, report, logInfo, state.logSource, chooseBlock, comparison);
 }
 
@@ -125,12 +121,7 @@ function showReportBytes(bytes, source) {
 function showReceivedPage(text, source, notes) {
   var page = received.readReceivedPage(text);
   var problems = notes.concat(page.problems).map(function (p) { return note("file", p); });
-  if (page.logText !== null) {
-    state.logText = page.logText === "" ? null : page.logText;
-    state.logSource = source + " (its log element)";
-    state.logBlock = -1;
-    state.logNotes = page.logText === "" ? [note("log", NO_LOG_LINES)] : [];
-  }
+  takePageLog(page.logText, source + " (its log element)", []);
   if (page.reportText === null) {
     state.reportText = null;
     show();
@@ -138,6 +129,14 @@ function showReceivedPage(text, source, notes) {
     return;
   }
   showReportText(page.reportText, source + " (a page written by --html, read as data)", problems);
+}
+// A page's log, or the note why it has none: never an earlier file's log beside its report.
+function takePageLog(logText, source, notes) {
+  var log = received.logOfPage(logText);
+  state.logText = log.logText;
+  state.logSource = source;
+  state.logBlock = -1;
+  state.logNotes = notes.concat(log.note ? [log.note] : []).map(function (n) { return note("log", n); });
 }
 function showCompareBytes(bytes, source) {
   if (refusedForLength(bytes, source, "compareText", "compared")) return;
@@ -192,25 +191,15 @@ function looksLikeReport(bytes) {
 
 function readEmbedded() {
   var logEl = document.getElementById("vantrel-log");
-  var logText = logEl ? logEl.textContent : "";
-  if (logText.trim() !== "") {
-    // --html writes the log as one JSON string, so that nothing in it can close the element.
-    if (logEl.getAttribute("data-encoding") === "json") {
-      try {
-        var decoded = JSON.parse(logText);
-        if (typeof decoded !== "string") throw new Error("not a string");
-        if (decoded === "") state.logNotes = [note("log", NO_LOG_LINES)];
-        else state.logText = decoded;
-      } catch (e) {
-        state.logText = null;
-        state.logNotes = [note("log", "The log embedded in this page cannot be decoded.")];
-      }
-    } else state.logText = logText;
-    state.logSource = "this page";
+  var logContent = logEl ? logEl.textContent : "";
+  // Empty elements: the viewer itself, not a page written by --html.
+  if (received.elementText(logContent) !== "") {
+    var log = received.logOfElement(logContent, logEl.getAttribute("data-encoding"));
+    takePageLog(log.logText, "this page", log.problem ? [log.problem] : []);
   }
   var reportEl = document.getElementById("vantrel-report");
-  var reportText = reportEl ? reportEl.textContent : "";
-  if (reportText.trim() !== "") showReportText(reportText.replace(/^\s+|\s+$/g, ""), "this page");
+  var reportText = received.elementText(reportEl ? reportEl.textContent : "");
+  if (reportText !== "") showReportText(reportText, "this page");
   else show();
 }
 
@@ -247,7 +236,9 @@ function start() {
 }
 
 start();
-// What the tests (and a console) drive the page through: the same code a chosen or dropped file goes through.
+// The page's console API (README, "Looking at a report"): what an engineer at the
+// browser's console, the Chromium tests and the benchmark drive the page
+// through, the same code a chosen or dropped file and the page's buttons go through.
 window.VantrelViewer = { showReportText: showReportText, showReportBytes: showReportBytes, showLogText: showLogText,
                          showLogBytes: showLogBytes, showCompareBytes: showCompareBytes, sortProcesses: render.sortProcesses,
-                         decodeBytes: read.decodeBytes, tableRows: render.tableRows };
+                         tableRows: render.tableRows };

@@ -45,7 +45,9 @@ function decodeAs(encoding, bytes, label) {
 // A number as the report writes it: the value and its own text ("2.450000").
 function JNum(value, raw) { this.value = value; this.raw = raw; }
 
-function ParseFault(message, offset, truncated) { this.message = message; this.offset = offset; this.truncated = truncated; }
+function ParseFault(message, offset, truncated, tooDeep) {
+  this.message = message; this.offset = offset; this.truncated = truncated; this.tooDeep = !!tooDeep;
+}
 
 var MAX_DEPTH = 64;
 var NUMBER = /-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?/y;
@@ -58,6 +60,7 @@ var SIMPLE_ESCAPES = { "\"": "\"", "\\": "\\", "/": "/", b: "\b", f: "\f", n: "\
 function readValue(text, duplicates) {
   var pos = 0, len = text.length, path = [];
   function fail(what, truncated) { throw new ParseFault(what, pos, !!truncated); }
+  function tooDeep() { throw new ParseFault("the document nests deeper than " + MAX_DEPTH + " levels", pos, false, true); }
   function skip() {
     while (pos < len) {
       var c = text.charCodeAt(pos);
@@ -82,7 +85,7 @@ function readValue(text, duplicates) {
     fail("unexpected character " + JSON.stringify(c));
   }
   function object(depth) {
-    if (depth > MAX_DEPTH) fail("the document nests deeper than " + MAX_DEPTH + " levels");
+    if (depth > MAX_DEPTH) tooDeep();
     pos++;
     var obj = Object.create(null), first = true;
     for (;;) {
@@ -109,7 +112,7 @@ function readValue(text, duplicates) {
     }
   }
   function array(depth) {
-    if (depth > MAX_DEPTH) fail("the document nests deeper than " + MAX_DEPTH + " levels");
+    if (depth > MAX_DEPTH) tooDeep();
     pos++;
     var arr = [];
     for (;;) {
@@ -161,11 +164,9 @@ function readValue(text, duplicates) {
     }
     var raw = m[0];
     pos += raw.length;
-    if (pos >= len && /[.eE+-]$/.test(raw)) fail("the text ends inside a number", true);
-    if (pos < len && /[.eE]/.test(text[pos])) {
-      if (pos + 1 >= len) { pos = len; fail("the text ends inside a number", true); }
-      fail("a malformed number");
-    }
+    // The pattern never ends in "." "e" "E" "+" "-": a number cut there leaves them after it.
+    if (/^(\.|[eE][+-]?)$/.test(text.slice(pos))) { pos = len; fail("the text ends inside a number", true); }
+    if (pos < len && /[.eE]/.test(text[pos])) fail("a malformed number");
     return new JNum(Number(raw), raw);
   }
   var result = value(0);
@@ -202,6 +203,14 @@ function readReport(text) {
   return { report: read.value, duplicates: duplicates, end: read.end, trailing: trailing };
 }
 
+// The sentence the page shows for a report the reader refuses.
+function faultText(text, e) {
+  var where = lineAndColumn(text, e.offset);
+  if (e.truncated) return "The report is cut short (truncated): " + e.message + " (" + where + ", after " + text.length + " characters). The file is incomplete; ask for the whole report.";
+  if (e.tooDeep) return "This JSON document nests too deep for a report: " + e.message + " at " + where + ".";
+  return "This is not a JSON document, so not a Vantrel report: " + e.message + " at " + where + ".";
+}
+
 function lineAndColumn(text, offset) {
   var line = 1, col = 1;
   for (var i = 0; i < offset && i < text.length; i++) {
@@ -211,4 +220,4 @@ function lineAndColumn(text, offset) {
 }
 
 module.exports = { decodeBytes: decodeBytes, JNum: JNum, ParseFault: ParseFault, parseJson: parseJson,
-                   readReport: readReport, lineAndColumn: lineAndColumn };
+                   readReport: readReport, lineAndColumn: lineAndColumn, faultText: faultText };

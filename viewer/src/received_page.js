@@ -20,15 +20,32 @@
 //     problems:   sentences for the engineer, one per fault of the page's two
 //                 elements (none for a page as --html writes it); names from the
 //                 page are quoted on one line and cut to 60 characters
+//   elementText(content) -> an element's text with the blanks JSON allows
+//     around a document removed ("" for an empty element): the report's text
+//   logOfElement(content, encoding) -> { logText, problem }: the log element's
+//     text read as readReceivedPage reads it; encoding is the element's
+//     data-encoding attribute (null or undefined without one); problem is ""
+//     or the sentence why logText is null
+//   logOfPage(logText) -> { logText, note }: what the page shows of a page's
+//     log: the log, or null with the note saying why there is none (the call
+//     left no log lines, or the log could not be read); an earlier file's log
+//     never stands beside the page's report
+//   These three are what the viewer uses on its own elements as well.
 //
 // How the page is read: as a browser's HTML tokenizer reads it, in the parts
-// that decide where an element starts and ends. Comments, doctype and
-// processing instructions are skipped; a start tag's attributes are read with
-// double, single or no quotes (names case-insensitive, the first of a repeated
-// name counts, values as written: --html writes no character references);
+// that decide where an element starts and ends. Comments, doctype,
+// processing instructions and end tags are skipped ("</" and a character
+// that starts no tag name opens a bogus comment that runs to the next ">");
+// a start tag's attributes are read with double, single or no quotes (names
+// case-insensitive, the first of a repeated name counts, values as written:
+// --html writes no character references);
 // the content of script, style, textarea, title and the other raw-text
 // elements runs to the first end tag of that name, so that markup inside a
-// script's text is no element. The report element is the script element whose
+// script's text is no element. (A browser lets a script whose text holds a
+// comment opening followed by a script start tag run past that end tag; the
+// viewer does not follow that: no page --html writes has such a script, and
+// in one made by hand the viewer may take an element that a browser reads as
+// that script's text.) The report element is the script element whose
 // id is "vantrel-report" and whose type is application/json; the log element
 // the one whose id is "vantrel-log" and whose type is text/plain.
 
@@ -121,7 +138,7 @@ function scriptElements(text) {
       if (text.startsWith(COMMENT_OPEN + "->", lt)) { i = lt + 6; continue; }
       const end = text.indexOf("-->", lt + 4);
       i = end < 0 ? n : end + 3;
-    } else if (next === "!" || next === "?" || (next === "/" && isTagStart(text[lt + 2]))) {
+    } else if (next === "!" || next === "?" || (next === "/" && lt + 2 < n)) {
       const end = text.indexOf(">", lt + 2);
       i = end < 0 ? n : end + 1;
     } else if (isTagStart(next)) {
@@ -143,8 +160,37 @@ function scriptElements(text) {
   return scripts;
 }
 
-function trimJsonBlanks(t) {
-  return t.replace(/^[ \t\n\r]+|[ \t\n\r]+$/g, "");
+function elementText(content) {
+  return String(content).replace(/^[ \t\n\r]+|[ \t\n\r]+$/g, "");
+}
+
+function logOfElement(content, encodingAttribute) {
+  const encoding = encodingAttribute === null || encodingAttribute === undefined ? "" : encodingAttribute.trim().toLowerCase();
+  const t = elementText(content);
+  if (encoding === "json") {
+    let decoded;
+    try {
+      decoded = JSON.parse(t);
+    } catch (e) {
+      decoded = undefined;
+    }
+    if (typeof decoded === "string") return { logText: decoded, problem: "" };
+    return { logText: null, problem: "The page's log element does not hold the one JSON string that --html writes: the log cannot be read." };
+  }
+  if (encoding !== "") {
+    return { logText: null, problem: "The page's log element has the data-encoding " + quotedText(encodingAttribute, 60) + ", which the viewer does not read." };
+  }
+  if (t === "") return { logText: null, problem: "The page's log element is empty: the page holds no log." };
+  return { logText: String(content), problem: "" };
+}
+
+const NO_LOG_LINES = "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran).";
+const LOG_NOT_READ = "The log of this page could not be read, so none is shown with its report.";
+
+function logOfPage(logText) {
+  if (logText === "") return { logText: null, note: NO_LOG_LINES };
+  if (logText === null) return { logText: null, note: LOG_NOT_READ };
+  return { logText: logText, note: "" };
 }
 
 // The one element of that id and type, or null with the reason in problems.
@@ -180,32 +226,17 @@ function readReceivedPage(text) {
   let reportText = null, logText = null;
   const report = theElement(scripts, REPORT_ID, "application/json", "report", problems);
   if (report) {
-    const t = trimJsonBlanks(report.content);
+    const t = elementText(report.content);
     if (t === "") problems.push("The page's report element is empty: the page holds no report (it is the viewer itself, not a page written by --html).");
     else reportText = t;
   }
   const log = theElement(scripts, LOG_ID, "text/plain", "log", problems);
   if (log) {
-    const encoding = "data-encoding" in log.attrs ? log.attrs["data-encoding"].trim().toLowerCase() : "";
-    const t = trimJsonBlanks(log.content);
-    if (encoding === "json") {
-      let decoded;
-      try {
-        decoded = JSON.parse(t);
-      } catch (e) {
-        decoded = undefined;
-      }
-      if (typeof decoded === "string") logText = decoded;
-      else problems.push("The page's log element does not hold the one JSON string that --html writes: the log cannot be read.");
-    } else if (encoding !== "") {
-      problems.push("The page's log element has the data-encoding " + quotedText(log.attrs["data-encoding"], 60) + ", which the viewer does not read.");
-    } else if (t === "") {
-      problems.push("The page's log element is empty: the page holds no log.");
-    } else {
-      logText = log.content;
-    }
+    const read = logOfElement(log.content, "data-encoding" in log.attrs ? log.attrs["data-encoding"] : null);
+    logText = read.logText;
+    if (read.problem) problems.push(read.problem);
   }
   return { reportText: reportText, logText: logText, problems: problems };
 }
 
-module.exports = { looksLikePage, readReceivedPage };
+module.exports = { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage };

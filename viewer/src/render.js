@@ -292,6 +292,7 @@ function bytesFact(v, key) {
   return [value(v.raw), " bytes"];
 }
 
+var DISK_COLUMNS = ["name", "qwTotalBytes", "qwFreeBytes", "dwTotalCluster", "dwFreeCLusters", "dwSectPerClust", "dwBytesPerSect"];
 function renderDisks(report) {
   var disk = get(report, "coreDevice", "disk");
   if (disk === undefined) return null;
@@ -314,10 +315,9 @@ function renderDisks(report) {
   });
   append(c, drives.rest);
   c.appendChild(tableTools("disks", function () {
-    return [["name", "qwTotalBytes", "qwFreeBytes", "dwTotalCluster", "dwFreeCLusters", "dwSectPerClust", "dwBytesPerSect"]].concat(
-      list(get(disk, "info")).map(function (d) {
-        return ["name", "qwTotalBytes", "qwFreeBytes", "dwTotalCluster", "dwFreeCLusters", "dwSectPerClust", "dwBytesPerSect"].map(function (k) { return get(d, k); });
-      }));
+    return [DISK_COLUMNS].concat(list(get(disk, "info")).map(function (d) {
+      return DISK_COLUMNS.map(function (k) { return get(d, k); });
+    }));
   }));
   return c;
 }

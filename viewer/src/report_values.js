@@ -16,6 +16,10 @@
 //                       number's raw digits, "true"/"false"/"null", "(a list)",
 //                       "(an object)"; undefined for undefined. Plain JS numbers
 //                       (counts the viewer makes itself) read as String(n).
+//   SECTION_ORDER       the six sections of a report, in the order the page lists them
+//   hasSection(v, key)  true when v is an object that has the member key
+
+const SECTION_ORDER = ["media", "process", "coreDevice", "system", "net", "devices"];
 
 function isNum(v) {
   return v !== null && typeof v === "object" && !Array.isArray(v) && Object.getPrototypeOf(v) !== null &&
@@ -40,6 +44,10 @@ function get(v) {
   return v;
 }
 
+function hasSection(v, key) {
+  return isObj(v) && Object.prototype.hasOwnProperty.call(v, key);
+}
+
 function list(v) {
   return Array.isArray(v) ? v : [];
 }
@@ -52,4 +60,4 @@ function shown(v) {
   return Array.isArray(v) ? "(a list)" : "(an object)";
 }
 
-module.exports = { isNum, isObj, get, list, shown };
+module.exports = { isNum, isObj, get, list, shown, hasSection, SECTION_ORDER };

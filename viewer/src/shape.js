@@ -3,7 +3,6 @@
 // document, and the notes that say where a document differs from a report.
 
 var REPORT_MAX_UNITS = 153599;           // the longest report the library returns
-var SECTION_ORDER = ["media", "process", "coreDevice", "system", "net", "devices"];
 var SECTION_TITLES = {
   media: "Media (display, video inputs, audio)", process: "Processes", coreDevice: "Disks, processor and memory",
   system: "Operating system", net: "Network adapters", devices: "Device classes"
@@ -60,6 +59,7 @@ function rangeProblem(key, v) {
 
 var values = require("./report_values.js");
 var isNum = values.isNum, isObj = values.isObj, get = values.get, list = values.list, shown = values.shown;
+var SECTION_ORDER = values.SECTION_ORDER, has = values.hasSection;
 
 function kindOf(v) {
   if (isNum(v)) return N;
@@ -69,7 +69,6 @@ function kindOf(v) {
   if (typeof v === "boolean") return "true/false";
   return isObj(v) ? "object" : "nothing";
 }
-function has(obj, key) { return isObj(obj) && Object.prototype.hasOwnProperty.call(obj, key); }
 // "18.20 MB" as bytes, for ordering and bar lengths only; the text is what is shown.
 function bytesOfText(t) {
   var m = typeof t === "string" && /^([0-9]+(?:\.[0-9]+)?) (B|KB|MB|GB)$/.exec(t);

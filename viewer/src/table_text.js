@@ -8,8 +8,10 @@
 //   undefined/null (an empty cell). The first row is usually the header.
 //
 //   tableAsText(rows) -> cells separated by a tab, every row ended by "\n". A
-//     tab or line break inside a cell becomes one blank, so that each row stays
-//     one line and each cell one column.
+//     tab, line break (CR LF, CR, LF, U+2028, U+2029) or other control character
+//     inside a cell becomes one blank, so that each row stays one line and each
+//     cell one column. A text cell that could be a formula gets the "'" the CSV
+//     gives it: text pasted into a spreadsheet is read as the CSV is.
 //   tableAsCsv(rows) -> RFC 4180 text: every record ended by CR LF; a field
 //     holding a comma, a double quote, CR or LF is put in double quotes, with
 //     each double quote doubled; every character is kept (double-byte and all).
@@ -29,13 +31,18 @@ function cellText(cell) {
   return String(cell);
 }
 
+// A text cell that a spreadsheet would take for a formula, behind a "'".
+function guardedText(cell) {
+  const t = cellText(cell);
+  return typeof cell === "string" && /^[=+\-@\t\r]/.test(t) ? "'" + t : t;
+}
+
 function tableAsText(rows) {
-  return rows.map((row) => row.map((cell) => cellText(cell).replace(/\r\n|[\t\r\n]/g, " ")).join("\t") + "\n").join("");
+  return rows.map((row) => row.map((cell) => guardedText(cell).replace(/\r\n|[\x00-\x1f\x7f-\x9f\u2028\u2029]/g, " ")).join("\t") + "\n").join("");
 }
 
 function csvField(cell) {
-  let t = cellText(cell);
-  if (typeof cell === "string" && /^[=+\-@\t\r]/.test(t)) t = "'" + t;
+  const t = guardedText(cell);
   return /[",\r\n]/.test(t) || t !== cellText(cell) ? "\"" + t.replace(/"/g, "\"\"") + "\"" : t;
 }
 
