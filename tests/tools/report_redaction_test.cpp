@@ -215,7 +215,10 @@ struct AddressCase {
 };
 
 // Every range; a placeholder never equals an address of the report (fe80::1
-// would be its own first placeholder, so it gets the second).
+// would be its own first placeholder, so it gets the second). Public
+// addresses are documentation addresses, except 172.32.0.5 and 100.128.0.1:
+// the first addresses past 172.16.0.0/12 and 100.64.0.0/10, which only an
+// address outside the documentation ranges can show.
 const AddressCase kAddressCases[] = {
     {"AF_INET", "127.0.0.1", "127.0.0.1"},
     {"AF_INET", "127.5.6.7", "127.5.6.7"},
@@ -236,7 +239,8 @@ const AddressCase kAddressCases[] = {
     {"AF_INET6", "fec0:0:0:1:0:0:0:9", "fec0:0:0:0:0:0:0:1"},
     {"AF_INET6", "fd12:3456:789a:1:0:0:0:1", "fd00:0:0:0:0:0:0:1"},
     {"AF_INET6", "fc00:1:2:3:4:5:6:7", "fd00:0:0:0:0:0:0:1"},
-    {"AF_INET6", "2a00:1450:4001:82a:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
+    {"AF_INET6", "2001:db8:4001:82a:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
+    {"AF_INET6", "3fff:0:0:1:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
     {"AF_INET6", "ff02:0:0:0:0:0:0:fb", "ff02:0:0:0:0:0:0:1"},
     {"AF_INET6", "ff15:0:0:0:0:0:0:9", "ff15:0:0:0:0:0:0:1"},
 };
