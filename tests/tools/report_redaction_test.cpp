@@ -320,9 +320,8 @@ TEST(Redaction, SameAddressSamePlaceholderEverywhere) {
 // The second run says which code page it asked Wine for.
 TEST(RedactionDoubleByte, RunsInTheCodePageItWasStartedFor) {
   const char* expected = getenv("VANTREL_EXPECT_ACP");
-  if (expected != nullptr) {
-    EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
-  }
+  if (expected == nullptr) GTEST_SKIP() << "runs where VANTREL_EXPECT_ACP names the code page (vantrel_redaction_tests_cp932)";
+  EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
 }
 
 TEST(RedactionDoubleByte, UserNameOfDoubleByteCharacters) {
