@@ -114,10 +114,11 @@ bool Failing(const std::vector<ScheduledFailure>& failures, const std::vector<st
 // The process list: the snapshot's processes without the idle (0) and
 // system (4) ones, in order, named by the snapshot's 259 bytes cut at a
 // character boundary to the record's 127; all of them unless the snapshot or the list's memory
-// failed, which ends the list early.
+// failed, which ends the list early. Only a scheduled failure may leave the
+// section out.
 std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures) {
   const cJSON* process = cJSON_GetObjectItem(report, "process");
-  if (process == nullptr) return "";
+  if (process == nullptr) return failures.empty() ? "no process section, and no failure was scheduled" : "";
   const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(process, "process"), "info");
   if (!cJSON_IsArray(info)) return "process list is no array";
   std::vector<std::string> expected;
@@ -160,11 +161,19 @@ std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>
   return broken;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+TEST(ReportSweep, ProcessSectionMissingOnlyWhereAFailureWasScheduled) {
+  cJSON* report = cJSON_CreateObject();
+  EXPECT_NE(CheckProcessList(report, {}), "");
+  EXPECT_EQ(CheckProcessList(report, {{"HeapAlloc", 1}}), "");
+  cJSON_Delete(report);
+}
+
+void WriteCaseFile(const std::string& path, const std::string& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = fclose(f) == 0;
+  if (!written || !closed) ADD_FAILURE() << path << (written ? " cannot be closed" : " cannot be written");
 }
 
 TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
@@ -191,8 +200,8 @@ TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
     }
     if (out != nullptr) {
       std::string base = std::string(out) + "\\case-" + std::to_string(n);
-      WriteFile(base + ".json", ToUtf8(report));
-      WriteFile(base + ".log", ReadFileBytes(logPath));
+      WriteCaseFile(base + ".json", ToUtf8(report));
+      WriteCaseFile(base + ".log", ReadFileBytes(logPath));
     }
   }
   DeleteFileA(logPath.c_str());
