@@ -90,5 +90,11 @@ DWORD PrintError(const std::wstring& message) {
     if (!WriteConsoleW(stream, message.c_str(), static_cast<DWORD>(message.size()), &written, nullptr)) return GetLastError();
     return 0;
   }
-  return WriteAll(stream, ToUtf8(message.c_str()));
+  // Line ends as a text-mode stream writes them.
+  std::string bytes;
+  for (char c : ToUtf8(message.c_str())) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return WriteAll(stream, bytes);
 }

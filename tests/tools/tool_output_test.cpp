@@ -1,5 +1,5 @@
 // Messages to standard error go to the handle standard error is at the time
-// of the write, whole and as UTF-8 when it is no console.
+// of the write, whole and as UTF-8 with CR LF line ends when it is no console.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ TEST(PrintError, WritesTheWholeMessageAsUtf8ToTheCurrentHandle) {
     const wchar_t* message;
     const char* bytes;
   } cases[] = {
-      {L"vantrel-query: redacted 0 addresses\n", "vantrel-query: redacted 0 addresses\n"},
-      {L"C:\\Users\\jos\u00e9\\\u8868\u793a\n", "C:\\Users\\jos\xc3\xa9\\\xe8\xa1\xa8\xe7\xa4\xba\n"},
+      {L"vantrel-query: redacted 0 addresses\n", "vantrel-query: redacted 0 addresses\r\n"},
+      {L"C:\\Users\\jos\u00e9\\\u8868\u793a\n", "C:\\Users\\jos\xc3\xa9\\\xe8\xa1\xa8\xe7\xa4\xba\r\n"},
   };
   for (const auto& c : cases) {
     ErrorToFile error;
