@@ -92,8 +92,10 @@ const Flag kFlags[] = {
      ApplyHtml},
     {L"--redact", nullptr,
      L"replace the computer name, the user name and the network\n"
-     L"addresses in everything written, and say on standard\n"
-     L"error what was replaced",
+     L"addresses in the reports and the viewer page (standard\n"
+     L"output, --save-each, --html), and say on standard error\n"
+     L"what was replaced; standard error's own messages keep\n"
+     L"their paths",
      ApplyRedact},
 };
 

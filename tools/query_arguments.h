@@ -18,7 +18,7 @@ enum QueryExitStatus {
 struct QueryOptions {
   int repeat = 1;
   bool stats = false;
-  bool redact = false;     // personal data replaced in everything written
+  bool redact = false;     // personal data replaced in the reports and the page
   std::wstring saveDir;   // empty: reports are not saved
   std::wstring htmlPath;  // empty: no viewer page is written
 };

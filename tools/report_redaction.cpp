@@ -134,6 +134,10 @@ std::wstring DecodeString(const char* text, size_t length) {
       if ((p[k] & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (p[k] & 0x3F);
     }
+    // Well-formed only (RFC 3629): no overlong form, no encoded surrogate,
+    // nothing above U+10FFFF.
+    static const unsigned long kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
     if (!ok) {
       out += static_cast<wchar_t>(0xFFFD);
       ++p;
@@ -217,9 +221,34 @@ std::wstring Folded(const std::wstring& text) {
 
 bool IsWordCharacter(wchar_t c) {
   if (c < 0x80) return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-  if (c >= 0xD800 && c <= 0xDFFF) return true;  // letters beyond the first plane
+  if (c >= 0xD800 && c <= 0xDFFF) return false;  // a lone surrogate is no letter
   WORD type = 0;
   return GetStringTypeW(CT_CTYPE1, &c, 1, &type) && (type & (C1_ALPHA | C1_DIGIT)) != 0;
+}
+
+// A character beyond the first plane, given as its surrogate pair. Windows
+// types the pair's units, not the character, so the ideograph planes (2 and
+// 3) count as letters by range; an emoji ("maria😀") does not join a word.
+bool IsWordPair(wchar_t high, wchar_t low) {
+  const unsigned long cp = 0x10000 + ((static_cast<unsigned long>(high) - 0xD800) << 10) + (low - 0xDC00);
+  if (cp >= 0x20000 && cp <= 0x3FFFF) return true;
+  const wchar_t pair[2] = {high, low};
+  WORD types[2] = {0, 0};
+  return GetStringTypeW(CT_CTYPE1, pair, 2, types) && (types[0] & C1_ALPHA) != 0 && (types[1] & C1_ALPHA) != 0;
+}
+
+// The character that ends just before position pos, whole surrogate pair read.
+bool IsWordCharacterBefore(const std::wstring& text, size_t pos) {
+  const wchar_t c = text[pos - 1];
+  if (IS_LOW_SURROGATE(c) && pos >= 2 && IS_HIGH_SURROGATE(text[pos - 2])) return IsWordPair(text[pos - 2], c);
+  return IsWordCharacter(c);
+}
+
+// The character that starts at position pos, whole surrogate pair read.
+bool IsWordCharacterAt(const std::wstring& text, size_t pos) {
+  const wchar_t c = text[pos];
+  if (IS_HIGH_SURROGATE(c) && pos + 1 < text.size() && IS_LOW_SURROGATE(text[pos + 1])) return IsWordPair(c, text[pos + 1]);
+  return IsWordCharacter(c);
 }
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -259,8 +288,8 @@ struct Name {
 // generic name in "C:\Users\admin.CORP", which tells nothing of a person).
 bool NameStandsAsWord(const std::wstring& text, size_t start, size_t end, bool distinctive) {
   const bool atStart = start == 0, atEnd = end == text.size();
-  if (!atStart && IsWordCharacter(text[start - 1])) return false;
-  if (!atEnd && IsWordCharacter(text[end])) return false;
+  if (!atStart && IsWordCharacterBefore(text, start)) return false;
+  if (!atEnd && IsWordCharacterAt(text, end)) return false;
   if ((atStart && atEnd) || distinctive) return true;
   const bool separatorBefore = !atStart && IsPathSeparator(text[start - 1]);
   const bool separatorAfter = !atEnd && IsPathSeparator(text[end]);

@@ -1,7 +1,5 @@
 #include "tool_output.h"
 
-#include <cstdio>
-
 #include "utf8_text.h"
 
 namespace {
@@ -84,14 +82,19 @@ std::wstring FullPathName(const std::wstring& path) {
   return full;
 }
 
-void PrintError(const std::wstring& message) {
+DWORD PrintError(const std::wstring& message) {
   HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   DWORD mode = 0, written = 0;
   if (GetConsoleMode(stream, &mode)) {
-    WriteConsoleW(stream, message.c_str(), static_cast<DWORD>(message.size()), &written, nullptr);
-    return;
+    if (!WriteConsoleW(stream, message.c_str(), static_cast<DWORD>(message.size()), &written, nullptr)) return GetLastError();
+    return 0;
   }
-  std::string bytes = ToUtf8(message.c_str());
-  fwrite(bytes.data(), 1, bytes.size(), stderr);
-  fflush(stderr);
+  // Line ends as a text-mode stream writes them.
+  std::string bytes;
+  for (char c : ToUtf8(message.c_str())) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return WriteAll(stream, bytes);
 }

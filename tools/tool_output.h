@@ -31,5 +31,6 @@ DWORD CheckFolderTakesFile(const std::wstring& folder, const std::wstring& fileP
 std::wstring FullPathName(const std::wstring& path);
 
 // A console shows the message as it is; a pipe or file gets it as UTF-8,
-// like the report on standard output.
-void PrintError(const std::wstring& message);
+// like the report on standard output, with CR LF line ends. 0 or the
+// system's error, for a caller that has somewhere else to say it.
+DWORD PrintError(const std::wstring& message);

@@ -36,9 +36,11 @@ int Utf8SequenceSize(const unsigned char* text, size_t available) {
   return size;
 }
 
-// Like the conversions of text_helpers.cpp, this asks the platform directly:
-// the code page's tables are no machine state for a seam to fake.
-int DoubleByteCharacterSize(const char* text) {
+// A character of a single-byte or double-byte code page (a single-byte one
+// has no lead bytes). Like the conversions of text_helpers.cpp, this asks
+// the platform directly: the code page's tables are no machine state for a
+// seam to fake.
+int CodePageCharacterSize(const char* text) {
   BYTE lead = static_cast<BYTE>(text[0]);
   // Lead bytes of every double-byte code page lie from 0x81 up.
   if (lead < 0x81 || !IsDBCSLeadByte(lead)) return 1;
@@ -50,22 +52,23 @@ int DoubleByteCharacterSize(const char* text) {
 }
 
 // `available` bytes from `text` may be read (at least 2 while the walk is
-// inside its room).
-int CharacterSize(const char* text, size_t available) {
-  if (AnsiCodePageIsUtf8()) return Utf8SequenceSize(reinterpret_cast<const unsigned char*>(text), available);
-  return DoubleByteCharacterSize(text);
+// inside its room); `utf8` is AnsiCodePageIsUtf8(), asked once a walk.
+int CharacterSize(const char* text, size_t available, bool utf8) {
+  if (utf8) return Utf8SequenceSize(reinterpret_cast<const unsigned char*>(text), available);
+  return CodePageCharacterSize(text);
 }
 
 }  // namespace
 
 bool AnsiCodePageIsUtf8() { return GetACP() == CP_UTF8; }
 
-int AnsiCharacterSize(const char* text) { return CharacterSize(text, SIZE_MAX); }
+int AnsiCharacterSize(const char* text) { return CharacterSize(text, SIZE_MAX, AnsiCodePageIsUtf8()); }
 
 size_t AnsiFitLength(const char* text, size_t room) {
+  const bool utf8 = AnsiCodePageIsUtf8();
   size_t length = 0;
   while (length < room && text[length] != '\0') {
-    int size = CharacterSize(text + length, room + 1 - length);
+    int size = CharacterSize(text + length, room + 1 - length, utf8);
     size_t width = size >= 2 ? static_cast<size_t>(size) : 1;
     if (length + width > room) break;
     length += width;
@@ -80,9 +83,10 @@ void TerminateAnsiText(char* buffer, size_t size) {
   // The text ends with its last whole character: the bytes after it start
   // none and the report would leave them out, so a text of such bytes alone
   // is empty, as the callers' test for "no text" takes it.
+  const bool utf8 = AnsiCodePageIsUtf8();
   size_t end = 0;
   for (size_t i = 0; i < length;) {
-    int characterSize = AnsiCharacterSize(buffer + i);
+    int characterSize = CharacterSize(buffer + i, SIZE_MAX, utf8);
     if (characterSize != 0) end = i + characterSize;
     i += characterSize != 0 ? characterSize : 1;
   }

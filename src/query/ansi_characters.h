@@ -13,7 +13,8 @@
 // its default character. Such pairs come only from raw bytes (the processor's
 // brand string), never from a text the platform converted. In UTF-8, every
 // byte of a sequence that is incomplete or ill-formed (a continuation byte
-// without its lead, an overlong form, a surrogate, a lead byte above U+10FFFF).
+// without its lead, an overlong form, a surrogate, a lead byte above U+10FFFF)
+// is read as such a lone byte.
 #pragma once
 
 #include <cstddef>

@@ -48,7 +48,13 @@ char* WideToAnsi(char* destination, const wchar_t* source, int size) {
     if (len > 0 && IS_LOW_SURROGATE(source[len]) && IS_HIGH_SURROGATE(source[len - 1])) --len;
     need = len > 0 ? AnsiBytesNeeded(source, len) : 0;
   }
-  int written = len > 0 ? WideCharToMultiByte(CP_ACP, 0, source, len, destination, need, nullptr, nullptr) : 0;
+  // A failed size query leaves need at 0; converting with an output size of 0
+  // would only report a size, and the terminator would land past the buffer.
+  if (len == 0 || need <= 0) {
+    destination[0] = '\0';
+    return destination;
+  }
+  int written = WideCharToMultiByte(CP_ACP, 0, source, len, destination, need, nullptr, nullptr);
   if (written < 0) written = 0;
   destination[written] = '\0';
   return destination;

@@ -110,9 +110,9 @@ TEST_F(Inventory, UnterminatedDoubleByteTextsAreCutAtACharacterBoundary) {
                         pairs.substr(0, 998) + ",COM2");
 }
 
-// Report sweep, case 0 in code page 932: a device name of a lead byte
-// that nothing completes shows as no text, so it is no name, neither as the
-// first device of a class nor after it.
+// In code page 932 a device name of a lead byte that nothing completes
+// shows as no text, so it is no name, neither as the first device of a class
+// nor after it.
 TEST_F(Inventory, NameWithoutAWholeCharacterIsNoName) {
   if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
   AddClass("Ports", {Friendly("\x83"), Friendly("COM1")});

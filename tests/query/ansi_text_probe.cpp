@@ -26,6 +26,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,12 @@ std::wstring FromUtf8(const std::string& text) {
 std::string ConvertedText(const std::string& utf8) {
   cJSON* object = cJSON_CreateObject();
   AddAnsiStringFromWide(object, "text", FromUtf8(utf8).c_str());
-  std::string text = cJSON_GetObjectItem(object, "text")->valuestring;
+  const char* member = cJSON_GetStringValue(cJSON_GetObjectItem(object, "text"));
+  if (member == nullptr) {
+    fprintf(stderr, "ansi_text_probe: the report member for \"%s\" was not made\n", utf8.c_str());
+    exit(2);
+  }
+  std::string text = member;
   cJSON_Delete(object);
   return text;
 }

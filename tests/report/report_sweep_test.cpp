@@ -114,15 +114,22 @@ bool Failing(const std::vector<ScheduledFailure>& failures, const std::vector<st
 // The process list: the snapshot's processes without the idle (0) and
 // system (4) ones, in order, named by the snapshot's 259 bytes cut at a
 // character boundary to the record's 127; all of them unless the snapshot or the list's memory
-// failed, which ends the list early.
-std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures) {
-  const cJSON* process = cJSON_GetObjectItem(report, "process");
-  if (process == nullptr) return "";
-  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(process, "process"), "info");
-  if (!cJSON_IsArray(info)) return "process list is no array";
+// failed, which ends the list early. The section is left out only where a
+// failure was scheduled, where the machine has no other processes (the
+// collector fails on an empty list) or where the log says the report was too
+// long for it.
+std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
   std::vector<std::string> expected;
   for (const FakeProcess& p : FakeProcesses().processes)
     if (p.processId != 0 && p.processId != 4) expected.push_back(ShownText(FitText(p.exeName.substr(0, 259), 127)));
+  const cJSON* process = cJSON_GetObjectItem(report, "process");
+  if (process == nullptr) {
+    if (!failures.empty() || expected.empty() || log.find("report too long, \"process\" left out") != std::string::npos)
+      return "";
+    return "no process section, though no failure was scheduled, the machine has processes and none was left out for length";
+  }
+  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(process, "process"), "info");
+  if (!cJSON_IsArray(info)) return "process list is no array";
   int n = cJSON_GetArraySize(info);
   if (static_cast<size_t>(n) > expected.size())
     return "process list of " + std::to_string(n) + " entries, the machine has " + std::to_string(expected.size()) +
@@ -143,7 +150,7 @@ std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFai
 }
 
 // The first rule the call broke, or "".
-std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>& failures) {
+std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
   if (report != ResultBuffer) return "the call did not return the result buffer";
   size_t length = wcsnlen(ResultBuffer, kResultBufferUnits);
   if (length >= static_cast<size_t>(kResultBufferUnits)) return "no terminator inside the result buffer";
@@ -155,16 +162,32 @@ std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>
   // cJSON reads bytes: a trail byte 0x5C of the code page would be an escape to it.
   cJSON* root = cJSON_Parse(ToUtf8(report).c_str());
   if (root == nullptr) return "the report is not JSON";
-  std::string broken = cJSON_IsObject(root) ? CheckProcessList(root, failures) : "the report is no object";
+  std::string broken = cJSON_IsObject(root) ? CheckProcessList(root, failures, log) : "the report is no object";
   cJSON_Delete(root);
   return broken;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+TEST(ReportSweep, ProcessSectionMissingOnlyWhereAFailureWasScheduled) {
+  LayOutRandomMachine(0);
+  FakeProcesses().processes.resize(1);
+  FakeProcesses().processes[0].processId = 1200;
+  FakeProcesses().processes[0].exeName = "notepad.exe";
+  cJSON* report = cJSON_CreateObject();
+  EXPECT_NE(CheckProcessList(report, {}, ""), "");
+  EXPECT_EQ(CheckProcessList(report, {{"HeapAlloc", 1}}, ""), "");
+  EXPECT_EQ(CheckProcessList(report, {}, "[WARNING] report too long, \"process\" left out\r\n"), "");
+  EXPECT_NE(CheckProcessList(report, {}, "[WARNING] report too long, \"devices\" left out\r\n"), "");
+  FakeProcesses().processes.clear();
+  EXPECT_EQ(CheckProcessList(report, {}, ""), "");
+  cJSON_Delete(report);
+}
+
+void WriteCaseFile(const std::string& path, const std::string& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = fclose(f) == 0;
+  if (!written || !closed) ADD_FAILURE() << path << (written ? " cannot be closed" : " cannot be written");
 }
 
 TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
@@ -184,15 +207,15 @@ TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
       SCOPED_TRACE("case " + std::to_string(n));  // names the case in a fake's own complaints
       report = RunQuery(ReportCollectors());
     }
-    std::string rule = CheckCall(report, failures);
+    std::string rule = CheckCall(report, failures, ReadFileBytes(logPath));
     if (!rule.empty()) {
       ++broken;
       ADD_FAILURE() << "case " << n << ": " << rule << "\n  machine: " << DescribeRandomMachine(n);
     }
     if (out != nullptr) {
       std::string base = std::string(out) + "\\case-" + std::to_string(n);
-      WriteFile(base + ".json", ToUtf8(report));
-      WriteFile(base + ".log", ReadFileBytes(logPath));
+      WriteCaseFile(base + ".json", ToUtf8(report));
+      WriteCaseFile(base + ".log", ReadFileBytes(logPath));
     }
   }
   DeleteFileA(logPath.c_str());

@@ -117,7 +117,7 @@ uint64_t DrawExtreme(CaseDraws& draws) {
 size_t DrawTextLength(CaseDraws& draws, size_t bound) {
   switch (DrawBelow(draws, 8)) {
     case 0: return 0;
-    case 1: return bound - 2 + DrawBelow(draws, 5);  // about the bound
+    case 1: return (bound >= 2 ? bound - 2 : 0) + DrawBelow(draws, 5);  // about the bound
     case 2: return bound + DrawBelow(draws, 4 * bound);
     default: return 1 + DrawBelow(draws, 24);
   }

@@ -23,12 +23,13 @@ Parsed Parse(const std::vector<std::wstring>& arguments) {
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(QueryArguments, ReadsEveryFlag) {
-  Parsed parsed = Parse({L"--repeat", L"200", L"--save-each", L"C:\\out", L"--stats", L"--html", L"p.html"});
+  Parsed parsed = Parse({L"--repeat", L"200", L"--save-each", L"C:\\out", L"--stats", L"--html", L"p.html", L"--redact"});
   ASSERT_EQ(parsed.verdict, ArgumentsVerdict::kRun) << Narrow(parsed.problem);
   EXPECT_EQ(parsed.options.repeat, 200);
   EXPECT_EQ(parsed.options.saveDir, L"C:\\out");
   EXPECT_TRUE(parsed.options.stats);
   EXPECT_EQ(parsed.options.htmlPath, L"p.html");
+  EXPECT_TRUE(parsed.options.redact);
 
   Parsed none = Parse({});
   EXPECT_EQ(none.verdict, ArgumentsVerdict::kRun);
@@ -36,6 +37,7 @@ TEST(QueryArguments, ReadsEveryFlag) {
   EXPECT_FALSE(none.options.stats);
   EXPECT_TRUE(none.options.saveDir.empty());
   EXPECT_TRUE(none.options.htmlPath.empty());
+  EXPECT_FALSE(none.options.redact);
 }
 
 TEST(QueryArguments, RepeatTakesOnlyAWholePositiveNumberThatFits) {
@@ -99,8 +101,9 @@ TEST(QueryArguments, HelpNamesEveryFlagAndExitStatus) {
   const std::wstring help = QueryHelpText();
   EXPECT_NE(help.find(L"usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]\n"),
             std::wstring::npos);
+  EXPECT_NE(help.find(L" [--redact]\n"), std::wstring::npos);
   for (const wchar_t* entry : {L"\n  --repeat N       call", L"\n  --save-each DIR  also", L"\n  --stats          after",
-                               L"\n  --html FILE      also", L"\n  /?, -h, --help   print"}) {
+                               L"\n  --html FILE      also", L"\n  --redact         replace", L"\n  /?, -h, --help   print"}) {
     EXPECT_NE(help.find(entry), std::wstring::npos) << Narrow(entry);
   }
   for (const wchar_t* status : {L"\n  0  success\n", L"\n  1  bad arguments\n", L"\n  2  the DLL cannot be loaded\n",

@@ -30,12 +30,15 @@ struct Machine {
   std::vector<std::wstring> laterTexts;                 // device names, after "net"
 };
 
-void AddAnsi(cJSON* object, const char* key, const std::wstring& text) {
-  cJSON_AddStringToObject(object, key, ToAnsi(text).c_str());
-}
+// In code page 65001 the library's texts are UTF-8, and characters beyond
+// the first plane survive into the report.
+std::string InCodePage(const std::wstring& text, bool utf8) { return utf8 ? ToUtf8(text.c_str()) : ToAnsi(text); }
 
-// The report as the host holds it.
-std::string HostText(const Machine& m) {
+// The report as the host holds it, printed in the ANSI code page or in UTF-8.
+std::string HostText(const Machine& m, bool utf8 = false) {
+  auto AddAnsi = [utf8](cJSON* object, const char* key, const std::wstring& text) {
+    cJSON_AddStringToObject(object, key, InCodePage(text, utf8).c_str());
+  };
   cJSON* root = cJSON_CreateObject();
   cJSON* process = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "process"), "process");
   cJSON_AddNumberToObject(process, "count", static_cast<double>(m.texts.size()));
@@ -65,11 +68,11 @@ std::string HostText(const Machine& m) {
   cJSON* devices = cJSON_AddArrayToObject(root, "devices");
   cJSON* device = cJSON_CreateObject();
   cJSON* names = cJSON_AddArrayToObject(device, "list");
-  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(ToAnsi(text).c_str()));
+  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(InCodePage(text, utf8).c_str()));
   cJSON_AddItemToArray(devices, device);
   std::string printed = PrintedText(root);
   cJSON_Delete(root);
-  return ToUtf8(FromAnsi(printed).c_str());
+  return utf8 ? printed : ToUtf8(FromAnsi(printed).c_str());
 }
 
 // The same machine with its names as their placeholders.
@@ -121,6 +124,12 @@ const NameCase kNameCases[] = {
     {L"VM-QA7", L"q\"x\\y", L"Name q\"X\\y\there", L"Name [user]\there"},
     {L"VM-QA7", L"q\"x\\y", L"C:\\Users\\q\"x\\y\\Desktop", L"C:\\Users\\[user]\\Desktop"},
     {L"VM-QA7", L"maria", L"\"maria\"\x01\u00e9\\", L"\"[user]\"\x01\u00e9\\"},
+    // Beyond the first plane: an emoji touching a name is no letter, an
+    // ideograph of plane 2 is.
+    {L"VM-QA7", L"maria", L"maria\U0001F600", L"[user]\U0001F600"},
+    {L"VM-QA7", L"maria", L"Maria\U0001F3A7 headset", L"[user]\U0001F3A7 headset"},
+    {L"VM-QA7", L"maria", L"\U0001F3A7maria", L"\U0001F3A7[user]"},
+    {L"VM-QA7", L"maria", L"maria\U00020000", L"maria\U00020000"},
     // Windows' upper-casing beyond ASCII.
     {L"VM-QA7", L"jos\u00e9", L"JOS\u00c9's phone", L"[user]'s phone"},
     // Nothing to find: the names are empty (they could not be read).
@@ -128,7 +137,9 @@ const NameCase kNameCases[] = {
 };
 
 TEST(Redaction, NamesAsWordsOfOtherTexts) {
+  for (bool utf8 : {false, true})
   for (const NameCase& c : kNameCases) {
+    if (!utf8 && FromAnsi(ToAnsi(c.text)) != c.text) continue;  // the ANSI code page cannot carry it
     Machine m;
     m.computer = c.computer;
     m.user = c.user;
@@ -138,7 +149,8 @@ TEST(Redaction, NamesAsWordsOfOtherTexts) {
     expected.texts[0] = c.expected;
     expected.laterTexts[0] = c.expected;
     RedactionCounts counts;
-    EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected)) << ToUtf8(c.text) << " / user " << ToUtf8(c.user);
+    EXPECT_EQ(RedactReport(HostText(m, utf8), &counts), HostText(expected, utf8))
+        << ToUtf8(c.text) << " / user " << ToUtf8(c.user) << (utf8 ? " in UTF-8" : "");
     EXPECT_EQ(counts.computerName, *c.computer != L'\0');
     EXPECT_EQ(counts.userName, *c.user != L'\0');
   }
@@ -157,6 +169,45 @@ TEST(Redaction, ReportWithNothingToReplaceStaysByteForByte) {
   EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted 0 addresses\n");
 }
 
+struct IllFormedCase {
+  const char* bytes;     // in place of "@@" in "maria @@"
+  const char* expected;  // in place of "@@" in "[user] @@"
+};
+
+// Bytes that are no well-formed UTF-8 read as one U+FFFD each: an overlong
+// form hides no name, an encoded surrogate or a sequence above U+10FFFF
+// makes no surrogate pair.
+#define FFFD "\xEF\xBF\xBD"
+const IllFormedCase kIllFormedCases[] = {
+    {"\xED\xA0\x80", FFFD FFFD FFFD},
+    {"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
+    {"\xE0\x81\xA1", FFFD FFFD FFFD},
+    {"\xC3\xA9", "\xC3\xA9"},
+};
+#undef FFFD
+
+std::string WithBytes(std::string text, const char* bytes) {
+  const size_t at = text.find("@@");
+  return at == std::string::npos ? text : text.replace(at, 2, bytes);
+}
+
+TEST(Redaction, IllFormedUtf8InAText) {
+  for (const IllFormedCase& c : kIllFormedCases) {
+    Machine m;
+    m.texts = {L"maria @@"};
+    Machine expected = Redacted(m);
+    expected.texts = {L"[user] @@"};
+    EXPECT_EQ(RedactReport(WithBytes(HostText(m), c.bytes), nullptr), WithBytes(HostText(expected), c.expected))
+        << "case " << (&c - kIllFormedCases);
+  }
+  // "maria" with its last letter overlong (C1 A1) is no name.
+  Machine m;
+  m.computer = L"";
+  m.texts = {L"mari@@ at home"};
+  const std::string text = WithBytes(HostText(m), "\xC1\xA1");
+  EXPECT_EQ(RedactReport(text, nullptr), WithBytes(HostText(Redacted(m)), "\xC1\xA1"));
+}
+
 struct AddressCase {
   const char* family;
   const char* addr;
@@ -164,7 +215,10 @@ struct AddressCase {
 };
 
 // Every range; a placeholder never equals an address of the report (fe80::1
-// would be its own first placeholder, so it gets the second).
+// would be its own first placeholder, so it gets the second). Public
+// addresses are documentation addresses, except 172.32.0.5 and 100.128.0.1:
+// the first addresses past 172.16.0.0/12 and 100.64.0.0/10, which only an
+// address outside the documentation ranges can show.
 const AddressCase kAddressCases[] = {
     {"AF_INET", "127.0.0.1", "127.0.0.1"},
     {"AF_INET", "127.5.6.7", "127.5.6.7"},
@@ -185,7 +239,8 @@ const AddressCase kAddressCases[] = {
     {"AF_INET6", "fec0:0:0:1:0:0:0:9", "fec0:0:0:0:0:0:0:1"},
     {"AF_INET6", "fd12:3456:789a:1:0:0:0:1", "fd00:0:0:0:0:0:0:1"},
     {"AF_INET6", "fc00:1:2:3:4:5:6:7", "fd00:0:0:0:0:0:0:1"},
-    {"AF_INET6", "2a00:1450:4001:82a:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
+    {"AF_INET6", "2001:db8:4001:82a:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
+    {"AF_INET6", "3fff:0:0:1:0:0:0:200e", "2001:db8:0:0:0:0:0:1"},
     {"AF_INET6", "ff02:0:0:0:0:0:0:fb", "ff02:0:0:0:0:0:0:1"},
     {"AF_INET6", "ff15:0:0:0:0:0:0:9", "ff15:0:0:0:0:0:0:1"},
 };
@@ -265,9 +320,8 @@ TEST(Redaction, SameAddressSamePlaceholderEverywhere) {
 // The second run says which code page it asked Wine for.
 TEST(RedactionDoubleByte, RunsInTheCodePageItWasStartedFor) {
   const char* expected = getenv("VANTREL_EXPECT_ACP");
-  if (expected != nullptr) {
-    EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
-  }
+  if (expected == nullptr) GTEST_SKIP() << "runs where VANTREL_EXPECT_ACP names the code page (vantrel_redaction_tests_cp932)";
+  EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
 }
 
 TEST(RedactionDoubleByte, UserNameOfDoubleByteCharacters) {
