@@ -12,13 +12,12 @@ units, breaking its last character (Windows gives the whole name): the report
 still parses, and the user name is a whole-character start of the real one."""
 import os
 import shutil
-import tempfile
 import unittest
 
 import report_schema
 import vantrel_wine
 from test_media import WINE_DEFAULT_DEVICE, PulseDaemon, require_pulseaudio
-from test_net import OwnNamespace
+from test_net import OwnNamespaceTest
 
 ADAPTER = "\u8868\u793a\u30bd\u30d5\u30c8"  # 表示ソフト: 15 bytes, as many as a Linux interface name holds
 SPEAKERS = "\u30b9\u30d4\u30fc\u30ab\u30fc\u8868\u793a\u30bd\u30d5\u30c8"  # スピーカー表示ソフト
@@ -40,15 +39,10 @@ def whole_start(text, room):
     return start
 
 
-class Utf8Host(unittest.TestCase):
+class Utf8Host(OwnNamespaceTest):
     def setUp(self):
         require_pulseaudio(self)
-        self.dir = tempfile.mkdtemp(prefix="vantrel-utf8-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
-        self.ns = OwnNamespace(self.dir)
-        self.addCleanup(self.ns.close)
-        if not self.ns.create():
-            self.skipTest("needs root, iproute2 and network namespaces")
+        super().setUp()
         if not self.ns.add_link(ADAPTER):
             self.skipTest("neither dummy nor ifb interfaces can be created")
         for step in (["ip", "link", "set", "lo", "up"],
