@@ -31,7 +31,8 @@ int GetDeviceClassInfo(ULONG classIndex, char* className, GUID* classGuid, char*
 
   char name[kClassNameBufferSize];
   DWORD required = 0;
-  if (!devclass_platform::SetupDiClassNameFromGuidA(&guid, name, kClassNameBufferSize, &required)) return kClassNameUnreadable;
+  if (!devclass_platform::SetupDiClassNameFromGuidA(&guid, name, kClassNameBufferSize, &required))
+    return kClassNameUnreadable;
 
   // The device list only proves that the class can be enumerated.
   HDEVINFO devices = devclass_platform::SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_PRESENT);

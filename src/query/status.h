@@ -5,7 +5,6 @@
 // answers yes or no returns bool, and one that cannot fail returns nothing.
 #pragma once
 
-constexpr int kSucceeded = 0;
 constexpr int kFailed = -1;
 // The device class inventory passed its time limit (its section goes).
 constexpr int kDevicesTimedOut = -2;
