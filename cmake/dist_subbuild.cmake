@@ -8,14 +8,14 @@ endif()
 # A relative toolchain path names a file in the build tree or else the source tree.
 get_filename_component(vantrel_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${CMAKE_BINARY_DIR}")
 if(NOT EXISTS "${vantrel_toolchain}")
-  get_filename_component(vantrel_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+  get_filename_component(vantrel_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
 endif()
 include(ExternalProject)
 ExternalProject_Add(vantrel_dist
-  SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${CMAKE_BINARY_DIR}/dist-win32-threads"
   CMAKE_ARGS
-    "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-win32-threads.cmake"
+    "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-win32-threads.cmake"
     "-DVANTREL_TOOLCHAIN=${vantrel_toolchain}"
     "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
     "-DVANTREL_CJSON_DIR=${VANTREL_CJSON_DIR}"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "query/diagnostic_log_name.h"
 #include "utf8_text.h"
 
 extern const unsigned char kViewerHtml[];
@@ -15,7 +16,7 @@ extern const size_t kViewerHtmlSize;
 
 namespace {
 
-const wchar_t kLogName[] = L"device_log_debug.txt";
+const wchar_t* const kLogName = kDiagnosticLogNameWide;
 const char kReportSlot[] = "<script type=\"application/json\" id=\"vantrel-report\"></script>";
 const char kLogSlot[] = "<script type=\"text/plain\" id=\"vantrel-log\"></script>";
 

@@ -27,13 +27,14 @@ bool ReadDeviceProperty(HDEVINFO list, SP_DEVINFO_DATA* device, DWORD property, 
 }
 
 // The present devices of the first class registered under the name, or
-// INVALID_HANDLE_VALUE. *result says why there is no list: -1 when no class
-// has the name, -2 when the GUIDs cannot be read.
+// INVALID_HANDLE_VALUE. *result says why there is no list: kNoSuchDevice
+// when no class has the name, kClassGuidsUnreadable when the GUIDs cannot be
+// read.
 HDEVINFO PresentDevicesOfClass(const char* className, int* result) {
   DWORD count = 0;
   devclass_platform::SetupDiClassGuidsFromNameA(className, nullptr, 0, &count);
   if (count == 0) {
-    *result = -1;
+    *result = kNoSuchDevice;
     return INVALID_HANDLE_VALUE;
   }
   GUID* guids = static_cast<GUID*>(devclass_platform::malloc(count * sizeof(GUID)));
@@ -41,12 +42,12 @@ HDEVINFO PresentDevicesOfClass(const char* className, int* result) {
   if (guids == nullptr || !devclass_platform::SetupDiClassGuidsFromNameA(className, guids, count, &found) ||
       found == 0) {
     devclass_platform::free(guids);
-    *result = -2;
+    *result = kClassGuidsUnreadable;
     return INVALID_HANDLE_VALUE;
   }
   HDEVINFO list = devclass_platform::SetupDiGetClassDevsA(&guids[0], nullptr, nullptr, DIGCF_PRESENT);
   devclass_platform::free(guids);
-  *result = -1;
+  *result = kNoSuchDevice;
   return list;
 }
 
@@ -62,10 +63,10 @@ int GetClassDeviceName(const char* className, DWORD deviceIndex, char* name) {
   SP_DEVINFO_DATA device = {};
   device.cbSize = sizeof(device);
   if (!devclass_platform::SetupDiEnumDeviceInfo(list, deviceIndex, &device)) {
-    result = -1;
+    result = kNoSuchDevice;
   } else if (!ReadDeviceProperty(list, &device, SPDRP_FRIENDLYNAME, name) &&
              !ReadDeviceProperty(list, &device, SPDRP_DEVICEDESC, name)) {
-    result = -4;
+    result = kNoDeviceName;
   } else {
     result = 0;
   }

@@ -6,8 +6,11 @@
 // Size of the device-name buffer the lookups fill.
 constexpr DWORD kDeviceNameBufferSize = 1000;
 
-// Results: 0 the name is in `name`; -1 no device at this index (also when no
-// class is registered under the name or the device list cannot be built);
-// -2 the class GUIDs cannot be read; -4 neither a friendly name nor a
-// description. For every result but 0, `name` holds the empty text.
+// Why GetClassDeviceName found no name.
+constexpr int kNoSuchDevice = -1;  // also: no class of the name, or no device list
+constexpr int kClassGuidsUnreadable = -2;
+constexpr int kNoDeviceName = -4;  // neither a friendly name nor a description
+
+// Results: 0 the name is in `name`, or one of the reasons above. For every
+// result but 0, `name` holds the empty text.
 int GetClassDeviceName(const char* className, DWORD deviceIndex, char* name);

@@ -25,13 +25,14 @@ int GetDeviceClassInfo(ULONG classIndex, char* className, GUID* classGuid, char*
   *usable = false;
   GUID guid = {};
   CONFIGRET enumerated = devclass_platform::CM_Enumerate_Classes(classIndex, &guid, 0);
-  if (enumerated == CR_NO_SUCH_VALUE) return -1;
-  if (enumerated == CR_INVALID_DATA) return -2;
-  if (enumerated != CR_SUCCESS) return -3;
+  if (enumerated == CR_NO_SUCH_VALUE) return kEndOfClassList;
+  if (enumerated == CR_INVALID_DATA) return kInvalidClassData;
+  if (enumerated != CR_SUCCESS) return kClassListError;
 
   char name[kClassNameBufferSize];
   DWORD required = 0;
-  if (!devclass_platform::SetupDiClassNameFromGuidA(&guid, name, kClassNameBufferSize, &required)) return -4;
+  if (!devclass_platform::SetupDiClassNameFromGuidA(&guid, name, kClassNameBufferSize, &required))
+    return kClassNameUnreadable;
 
   // The device list only proves that the class can be enumerated.
   HDEVINFO devices = devclass_platform::SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_PRESENT);

@@ -8,9 +8,14 @@
 constexpr DWORD kClassNameBufferSize = 1000;
 constexpr DWORD kClassDescriptionBufferSize = 1000;
 
+// Why GetDeviceClassInfo read no class at an index.
+constexpr int kEndOfClassList = -1;
+constexpr int kInvalidClassData = -2;  // the configuration manager's CR_INVALID_DATA
+constexpr int kClassListError = -3;    // any other configuration manager error
+constexpr int kClassNameUnreadable = -4;
+
 // Results: 0 the class was read and `usable` says whether its present
 // devices can be listed and its installer key opened (only then are
-// `className`, `classGuid` and `description` filled); -1 no class at this
-// index (end of the list); -2 invalid data at this index; -3 any other
-// configuration manager error; -4 the class name cannot be read.
+// `className`, `classGuid` and `description` filled), or one of the reasons
+// above.
 int GetDeviceClassInfo(ULONG classIndex, char* className, GUID* classGuid, char* description, bool* usable);

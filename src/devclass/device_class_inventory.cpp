@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr int kTimedOut = -2;
-
 bool TimeLimitPassed(clock_t queryStart) {
   return ClockDifferenceMs(query_platform::Clock(), queryStart) > QUERY_TIME_LIMIT_MS;
 }
 
 // Adds the class's entry when its first present device has a name, then the
-// names of the devices after it. Returns kTimedOut when the limit passes
+// names of the devices after it. Returns kDevicesTimedOut when the limit passes
 // between two device lookups, else 0.
 int ListClass(cJSON* devices, const char* className, const char* description, const GUID& classGuid,
               char (&deviceName)[kDeviceNameBufferSize], clock_t queryStart) {
@@ -31,12 +29,13 @@ int ListClass(cJSON* devices, const char* className, const char* description, co
   if (list == nullptr) return 0;
   cJSON_AddItemToArray(list, cJSON_CreateString(deviceName));
 
-  // Every result but 0 leaves the buffer empty; -2 and -4 skip one device.
+  // Every result but 0 leaves the buffer empty; the reasons but
+  // kNoSuchDevice skip one device.
   for (DWORD index = 1;; ++index) {
-    if (TimeLimitPassed(queryStart)) return kTimedOut;
+    if (TimeLimitPassed(queryStart)) return kDevicesTimedOut;
     int result = GetClassDeviceName(className, index, deviceName);
     if (deviceName[0] != '\0') cJSON_AddItemToArray(list, cJSON_CreateString(deviceName));
-    if (result == -1) return 0;
+    if (result == kNoSuchDevice) return 0;
   }
 }
 
@@ -50,11 +49,11 @@ int GetAllDeviceInfo(cJSON* devices, clock_t queryStart) {
   for (ULONG classIndex = 0;; ++classIndex) {
     bool usable = false;
     int result = GetDeviceClassInfo(classIndex, className, &classGuid, description, &usable);
-    if (result == -1) return 0;
+    if (result == kEndOfClassList) return 0;
     if (result == 0 && usable &&
-        ListClass(devices, className, description, classGuid, deviceName, queryStart) == kTimedOut) {
-      return kTimedOut;
+        ListClass(devices, className, description, classGuid, deviceName, queryStart) == kDevicesTimedOut) {
+      return kDevicesTimedOut;
     }
-    if (TimeLimitPassed(queryStart)) return kTimedOut;
+    if (TimeLimitPassed(queryStart)) return kDevicesTimedOut;
   }
 }

@@ -3,10 +3,13 @@
 
 #include <ctime>
 
+#include "query/status.h"
+
 struct cJSON;
 
 // The inventory gives up once more than this has passed since the query began.
 constexpr int QUERY_TIME_LIMIT_MS = 28000;
 
-// 0 when the class list was walked to its end, -2 when the time limit passed.
+// 0 when the class list was walked to its end, kDevicesTimedOut when the
+// time limit passed.
 int GetAllDeviceInfo(cJSON* devices, clock_t queryStart);

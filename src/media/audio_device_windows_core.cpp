@@ -83,7 +83,7 @@ int16_t AudioDeviceWindowsCore::PlayoutDevices() { return CountEndpoints(eRender
 
 int16_t AudioDeviceWindowsCore::RecordingDevices() { return CountEndpoints(eCapture); }
 
-int AudioDeviceWindowsCore::EndpointFriendlyName(IMMDevice* endpoint, wchar_t (&text)[kEndpointTextUnits]) {
+void AudioDeviceWindowsCore::EndpointFriendlyName(IMMDevice* endpoint, wchar_t (&text)[kEndpointTextUnits]) {
   IPropertyStore* store = nullptr;
   PROPVARIANT value;
   PropVariantInit(&value);
@@ -94,7 +94,6 @@ int AudioDeviceWindowsCore::EndpointFriendlyName(IMMDevice* endpoint, wchar_t (&
   else CopyEndpointText(text, kNotAvailable);
   media_platform::PropVariantClear(&value);
   Release(store);
-  return 0;
 }
 
 int AudioDeviceWindowsCore::EndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]) {

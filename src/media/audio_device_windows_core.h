@@ -40,8 +40,8 @@ class AudioDeviceWindowsCore {
   int PlayoutEndpointName(uint16_t index, char* name, char* id);
   int RecordingEndpointName(uint16_t index, char* name, char* id);
 
-  // The endpoint's friendly name, or "<Device not available>". Returns 0.
-  int EndpointFriendlyName(IMMDevice* endpoint, wchar_t (&text)[kEndpointTextUnits]);
+  // The endpoint's friendly name, or "<Device not available>".
+  void EndpointFriendlyName(IMMDevice* endpoint, wchar_t (&text)[kEndpointTextUnits]);
   // The identifier of endpoint `index` of the direction's collection (or
   // "<Device not available>"): 0, or -1 when the endpoint cannot be fetched.
   int EndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]);

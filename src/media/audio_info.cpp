@@ -49,7 +49,10 @@ void ListEndpoints(AudioDeviceWindowsCore& audio, int16_t count, EndpointNameRea
   }
 }
 
+// A container that cannot be created fails the listing: its devices would
+// have nowhere to go.
 int ListCoreAudioDevices(cJSON* playout, cJSON* playoutList, cJSON* recording, cJSON* recordingList) {
+  if (playout == nullptr || playoutList == nullptr || recording == nullptr || recordingList == nullptr) return -1;
   AudioDeviceWindowsCore audio;
   int16_t playoutCount = audio.PlayoutDevices();
   if (playoutCount == -1) return -1;

@@ -16,6 +16,7 @@ int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]) {
 
 void AddDisplayMemory(cJSON* displayCard) {
   cJSON* mem = cJSON_AddObjectToObject(displayCard, "mem");
+  if (mem == nullptr) return;
   uint64_t total = 0, local = 0;
   if (GetDisplayMemory(&total, &local) == -1) {
     LogLine("[ERROR] GetDisplayMemory fail\n");
@@ -31,6 +32,7 @@ int GetDisplayCardInfo(cJSON* displayCard) {
   char name[kAdapterNameSize];
   memset(name, 0, sizeof name);
   cJSON* info = cJSON_AddArrayToObject(displayCard, "info");
+  if (info == nullptr) return -1;
   int count = 0;
   // The status is not looked at: an index that yields no name ends the list.
   for (uint32_t index = 0; index < kMaxDisplayAdapters; ++index) {

@@ -11,16 +11,16 @@ constexpr int kAdapterNameSize = 1000;
 constexpr int kMaxDisplayAdapters = 10;
 
 // "info" (the names of the present display adapters, up to the first index
-// without one), "count" and "mem". Always returns 0.
+// without one), "count" and "mem". 0, or -1 when "info" cannot be created.
 int GetDisplayCardInfo(cJSON* displayCard);
 
 // The name of the present "Display" device at `index`, looked up afresh:
-// 0 when read; -1 no such class or device, -2 the class GUIDs cannot be read,
-// -4 neither name property. On every failure `name` holds the empty text.
+// 0 when read, or a reason of GetClassDeviceName. On every failure `name`
+// holds the empty text.
 int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]);
 
 // Adds "mem" with "totalMemory" and "dedicateMemory" ("Unknown" when the
-// video memory cannot be queried).
+// video memory cannot be queried); without "mem" nothing is queried.
 void AddDisplayMemory(cJSON* displayCard);
 
 // The driver's total and local video memory in bytes: 0, or -1 with the

@@ -2,8 +2,7 @@
 
 #include "cJSON.h"
 
-int GetVideoInputDeviceInfo(cJSON* camera) {
+void GetVideoInputDeviceInfo(cJSON* camera) {
   cJSON_AddArrayToObject(camera, "info");
   cJSON_AddNumberToObject(camera, "count", 0);
-  return 0;
 }

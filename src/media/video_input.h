@@ -3,5 +3,5 @@
 
 struct cJSON;
 
-// No video input is queried: "info" is always empty and "count" 0. Returns 0.
-int GetVideoInputDeviceInfo(cJSON* camera);
+// No video input is queried: "info" is always empty and "count" 0.
+void GetVideoInputDeviceInfo(cJSON* camera);

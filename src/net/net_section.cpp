@@ -3,23 +3,24 @@
 #include "cJSON.h"
 #include "net/adapter_entry.h"
 #include "net/net_platform.h"
+#include "query/status.h"
 
 namespace {
-
-constexpr int kNetFailed = -1;
 
 // Steps after the block is allocated; the caller frees it on every path.
 int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size) {
   // The first query's size is the only one asked for: no retry when adapters
-  // appeared in between and the block has become too small.
+  // appeared in between and the block has become too small (kept: the window
+  // is the instant between two calls, and it costs this call's "net" section,
+  // which the log names, never a wrong list).
   if (net_platform::GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr, block,
                                          &size) != NO_ERROR)
-    return kNetFailed;
+    return kFailed;
   cJSON* list = cJSON_AddArrayToObject(networkCard, "list");
-  if (list == nullptr) return kNetFailed;
+  if (list == nullptr) return kFailed;
   int count = 0;
   for (const IP_ADAPTER_ADDRESSES* adapter = block; adapter != nullptr; adapter = adapter->Next) {
-    if (AddAdapterEntry(list, adapter, count + 1) == -1) return kNetFailed;
+    if (AddAdapterEntry(list, adapter, count + 1) == -1) return kFailed;
     ++count;
   }
   cJSON_AddNumberToObject(networkCard, "count", count);
@@ -29,12 +30,12 @@ int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size)
 }  // namespace
 
 int GetNetInfo(cJSON* networkCard) {
-  if (networkCard == nullptr) return kNetFailed;
+  if (networkCard == nullptr) return kFailed;
   ULONG size = 0;
   // Only the size this leaves matters: it answers "buffer overflow" by design.
   net_platform::GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size);
   auto* block = static_cast<IP_ADAPTER_ADDRESSES*>(net_platform::malloc(size));
-  if (block == nullptr) return kNetFailed;
+  if (block == nullptr) return kFailed;
   int status = FillNetworkCard(networkCard, block, size);
   net_platform::free(block);
   return status;

@@ -95,8 +95,8 @@ void MeasureClock() {
 
 }  // namespace
 
-int getProcessList2(int32_t* total, ProcessList* list) {
-  if (list->count == 0) return 0;
+bool getProcessList2(int32_t* total, ProcessList* list) {
+  if (list->count == 0) return false;
   SYSTEM_INFO system;
   process_platform::GetSystemInfo(&system);
   Pass pass = {0, 0, system.dwNumberOfProcessors, nullptr, false};
@@ -115,5 +115,5 @@ int getProcessList2(int32_t* total, ProcessList* list) {
   if (completed) *total = TotalCpuUsage(&systemTimes);
   if (pass.firstWays != nullptr) process_platform::HeapFree(pass.firstWays);
   if (!completed) ClearUsages(list);
-  return completed ? 1 : 0;
+  return completed;
 }

@@ -9,10 +9,12 @@
 // The pause between the two passes, which the clock rate is measured across.
 constexpr unsigned kSamplingPauseMs = 1000;
 
-// Samples every record of `list` twice, around the pause, and sets its
-// cpuUsage (0 for a process the two passes did not sample the same way);
-// writes the machine's usage to `total` (-1 when the system times cannot be
-// read in the second pass). MeasuredClockGHz is stored whenever the pause is
-// reached, also when the second pass then cannot run. Returns 1 when both
-// passes ran, else 0 with every cpuUsage 0 and `total` untouched.
-int getProcessList2(int32_t* total, ProcessList* list);
+// getProcessList2 lists no processes: it is the CPU usage sampler over the
+// list it is given. It samples every record of `list` twice, around the
+// pause, and sets its cpuUsage (0 for a process the two passes did not
+// sample the same way); writes the machine's usage to `total` (-1 when the
+// system times cannot be read in the second pass). MeasuredClockGHz is
+// stored whenever the pause is reached, also when the second pass then
+// cannot run. True when both passes ran, else false with every cpuUsage 0
+// and `total` untouched.
+bool getProcessList2(int32_t* total, ProcessList* list);

@@ -32,7 +32,6 @@ void GetSystemTimeAsFileTime(FILETIME* now);
 BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
 BOOL GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user);
 void Sleep(DWORD milliseconds);
-// The processor's time-stamp counter.
 uint64_t ReadTimeStampCounter();
 // NtQuerySystemInformation, found by name in the loaded ntdll.dll; answers
 // STATUS_PROCEDURE_NOT_FOUND when it cannot be found.

@@ -15,7 +15,9 @@ static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX");
 namespace {
 
 // Both counters must be readable for the memory figures to count; otherwise
-// the record keeps 0 in both.
+// the record keeps 0 in both. The I/O counters are read for that test alone
+// and not reported (kept: without it, a process that refuses them would get
+// memory figures where the report has always shown 0).
 void ReadMemoryCounters(ProcessEntry* record) {
   HANDLE process = OpenProcessForQuery(record->processId);
   if (process == nullptr) return;
@@ -54,17 +56,17 @@ int ReportProcesses(cJSON* section, ProcessList* list, int32_t total) {
   for (size_t i = 0; i < list->count; ++i)
     if (!AddProcess(info, &list->entries[i])) return -1;
   cJSON_AddNumberToObject(section, "totalCpuUsage", total);
-  return AddPhysicalMemoryUsage(section);
+  AddPhysicalMemoryUsage(section);
+  return 0;
 }
 
 }  // namespace
 
-int AddPhysicalMemoryUsage(cJSON* section) {
+void AddPhysicalMemoryUsage(cJSON* section) {
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof status;
   double load = process_platform::GlobalMemoryStatusEx(&status) ? status.dwMemoryLoad : 0;
   cJSON_AddNumberToObject(section, "phyMemUsage", load);
-  return 0;
 }
 
 int GetProcessInfo(cJSON* section) {
@@ -76,7 +78,7 @@ int GetProcessInfo(cJSON* section) {
     return -1;
   }
   int32_t total = 0;
-  if (getProcessList2(&total, &list) == 0) LogLine("[WARNING] GetProcessInfo: getProcessList2 fail!\n");
+  if (!getProcessList2(&total, &list)) LogLine("[WARNING] GetProcessInfo: getProcessList2 fail!\n");
   int status = ReportProcesses(section, &list, total);
   FreeProcessList(&list);
   return status;

@@ -9,5 +9,5 @@ struct cJSON;
 int GetProcessInfo(cJSON* section);
 
 // Adds "phyMemUsage", the physical memory load in percent (0 when it cannot
-// be read); returns 0.
-int AddPhysicalMemoryUsage(cJSON* section);
+// be read).
+void AddPhysicalMemoryUsage(cJSON* section);

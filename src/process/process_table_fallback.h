@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // The table is read into a buffer of this size, without a retry when it
-// does not fit.
+// does not fit (kept: the table serves only the processes that cannot be
+// opened, and a table that does not fit costs their usage, which is then 0,
+// never the section).
 constexpr ULONG kProcessTableBytes = 0x20000;
 
 // Sums kernel plus user time of `processId` and of every process in the

@@ -3,13 +3,13 @@
 #include "process/cpu_arithmetic.h"
 #include "process/process_platform.h"
 
-int SampleSystemTimes(SystemTimesSample* sample) {
+bool SampleSystemTimes(SystemTimesSample* sample) {
   FILETIME idle, kernel, user;
-  if (!process_platform::GetSystemTimes(&idle, &kernel, &user)) return 0;
+  if (!process_platform::GetSystemTimes(&idle, &kernel, &user)) return false;
   sample->idle = FileTimeToDouble(idle);
   sample->kernel = FileTimeToDouble(kernel);
   sample->user = FileTimeToDouble(user);
-  return 1;
+  return true;
 }
 
 int32_t TotalCpuUsage(SystemTimesSample* sample) {

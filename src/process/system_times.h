@@ -10,9 +10,9 @@ struct SystemTimesSample {
   double user;
 };
 
-// Fills `sample` from GetSystemTimes: non-zero on success, 0 (the sample
+// Fills `sample` from GetSystemTimes: true on success, false (the sample
 // untouched) on failure.
-int SampleSystemTimes(SystemTimesSample* sample);
+bool SampleSystemTimes(SystemTimesSample* sample);
 
 // The machine's CPU usage in percent since `sample`, which is replaced by the
 // current times; -1 (the sample untouched) when GetSystemTimes fails.

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-extern FILE* DiagnosticLog;
+#include "query/diagnostic_log_name.h"
 
-constexpr const char* kDiagnosticLogName = "device_log_debug.txt";
+extern FILE* DiagnosticLog;
 
 // Opens the log for appending in the current directory; leaves the handle
 // null when that fails, which silences every line of the call.

@@ -21,6 +21,7 @@ void LogStage(clock_t& previous, const char* format) {
   previous = now;
 }
 
+// The lines of a call's block are the log's grammar, which viewer/src/log.js reads back.
 struct Stage {
   const char* key;
   const char* successLine;
@@ -45,7 +46,7 @@ void FinishSection(cJSON* root, cJSON* section, bool succeeded, const Stage& sta
 }
 
 void RunSection(cJSON* root, cJSON* section, SectionCollector collector, const Stage& stage, clock_t& mark) {
-  bool succeeded = section != nullptr && collector(section) != kSectionFailed;
+  bool succeeded = section != nullptr && !IsFailure(collector(section));
   FinishSection(root, section, succeeded, stage, mark);
 }
 
@@ -105,10 +106,10 @@ const wchar_t* RunQuery(const CollectorSet& collectors) {
 
   // Null when "net" is missing or the inner object cannot be created and added.
   cJSON* networkCard = cJSON_AddObjectToObject(net, "networkCard");
-  bool netSucceeded = networkCard != nullptr && collectors.net(networkCard) != kSectionFailed;
+  bool netSucceeded = networkCard != nullptr && !IsFailure(collectors.net(networkCard));
   FinishSection(root, net, netSucceeded, kNet, mark);
 
-  bool devicesSucceeded = devices != nullptr && collectors.devices(devices, queryStart) != kDevicesTimedOut;
+  bool devicesSucceeded = devices != nullptr && !IsFailure(collectors.devices(devices, queryStart));
   FinishSection(root, devices, devicesSucceeded, kDevices, mark);
   LogLine("Finish getting devices info!\n");
 

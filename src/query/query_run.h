@@ -4,14 +4,17 @@
 
 #include <ctime>
 
+#include "query/status.h"
+
 struct cJSON;
 
 // Size of the result buffer in UTF-16 units, terminator included.
+// The viewer checks a report's length against it: REPORT_MAX_UNITS in viewer/src/shape.js.
 constexpr int kResultBufferUnits = 153600;
 extern wchar_t ResultBuffer[kResultBufferUnits];
 
 // A collector fills the container it is given and returns its status; the
-// section is dropped on -1 (-2 for the device classes, their time-out).
+// section is dropped on any negative one (query/status.h).
 using SectionCollector = int (*)(cJSON* container);
 using DeviceClassCollector = int (*)(cJSON* devices, clock_t queryStart);
 
@@ -23,9 +26,6 @@ struct CollectorSet {
   SectionCollector net;  // given the "networkCard" object inside "net"
   DeviceClassCollector devices;
 };
-
-constexpr int kSectionFailed = -1;
-constexpr int kDevicesTimedOut = -2;
 
 // Runs one call with the given collectors and returns ResultBuffer.
 const wchar_t* RunQuery(const CollectorSet& collectors);

@@ -14,7 +14,7 @@
 
 namespace {
 
-int Failed(cJSON*) { return kSectionFailed; }
+int Failed(cJSON*) { return kFailed; }
 // A report of the device classes alone.
 const CollectorSet kDevicesOnly = {Failed, Failed, Failed, Failed, Failed, GetAllDeviceInfo};
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cJSON.h"
+#include "cjson_allocations.h"
 #include "fault_injection.h"
 #include "media/display_card.h"
 #include "media_test_fixture.h"
@@ -63,6 +64,58 @@ TEST_F(Display, SectionHoldsItsThreePartsInOrder) {
   std::vector<std::string> keys;
   for (const cJSON* member = media->child; member != nullptr; member = member->next) keys.push_back(member->string);
   EXPECT_EQ(keys, (std::vector<std::string>{"displayCard", "camera", "audio"}));
+}
+
+// The section's parts and the lists inside them, without which their
+// entries would have nowhere to go; "mem" and camera's "info" may be absent.
+bool MediaContainersWhole(const cJSON* media) {
+  const cJSON* displayCard = cJSON_GetObjectItem(media, "displayCard");
+  const cJSON* audio = cJSON_GetObjectItem(media, "audio");
+  const cJSON* playout = cJSON_GetObjectItem(audio, "playout");
+  const cJSON* recording = cJSON_GetObjectItem(audio, "recording");
+  return cJSON_IsObject(displayCard) && cJSON_IsArray(cJSON_GetObjectItem(displayCard, "info")) &&
+         cJSON_IsObject(cJSON_GetObjectItem(media, "camera")) && cJSON_IsObject(playout) &&
+         cJSON_IsArray(cJSON_GetObjectItem(playout, "list")) && cJSON_IsObject(recording) &&
+         cJSON_IsArray(cJSON_GetObjectItem(recording, "list"));
+}
+
+// Every allocation of the section fails once, on the wave path and on Core
+// Audio: the section fails exactly when a container is missing, and nothing
+// is left over either way.
+TEST_F(Display, EveryAllocationFailureFailsTheSectionCleanlyOrCostsOneMember) {
+  for (DWORD majorVersion : {5u, 6u}) {
+    int failed = 0;
+    for (int n = 2;; ++n) {  // the first allocation is the section itself
+      SCOPED_TRACE("Windows " + std::to_string(majorVersion) + ", allocation " + std::to_string(n));
+      fakes::ResetFaults();
+      ResetFakeMedia();
+      ResetFakeDevclass();
+      FakeMedia().majorVersion = majorVersion;
+      FakeMedia().render = {FakeEndpoint{L"Speakers", L"{0.0.0.00000000}.{1}", DEVICE_STATE_ACTIVE}};
+      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR}};
+      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR}};
+      SetDisplayDevices({Friendly("A"), Friendly("B")});
+      int status;
+      bool whole;
+      {
+        fakes::CountedCjsonAllocations counted;
+        fakes::FailOperation("cJSON_malloc", n);
+        status = Collect();
+        whole = MediaContainersWhole(media);
+        cJSON_Delete(media);
+        media = nullptr;
+      }
+      bool reached = fakes::CallCount("cJSON_malloc") >= n;
+      EXPECT_EQ(status, whole ? 0 : -1);
+      EXPECT_EQ(fakes::OutstandingSummary(), "");
+      if (!reached) {
+        EXPECT_EQ(status, 0);
+        break;
+      }
+      if (status == -1) ++failed;
+    }
+    EXPECT_GE(failed, 6) << "Windows " << majorVersion;
+  }
 }
 
 TEST_F(Display, TheListEndsAtTheFirstIndexWithoutAName) {

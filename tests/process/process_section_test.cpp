@@ -107,7 +107,7 @@ TEST_F(ProcessSection, MemoryCountersThatCannotBeReadGiveZeroBytes) {
 TEST_F(ProcessSection, MemoryLoadThatCannotBeReadIsZero) {
   Add(8, "a.exe");
   fakes::FailOperation("GlobalMemoryStatusEx");
-  EXPECT_EQ(AddPhysicalMemoryUsage(section), 0);
+  AddPhysicalMemoryUsage(section);
   EXPECT_EQ(Member("phyMemUsage"), "0");
 }
 

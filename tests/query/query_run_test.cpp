@@ -94,16 +94,27 @@ TEST_F(QueryRun, EveryCollectorFailingGivesAnEmptyRoot) {
   EXPECT_EQ(Report(), "{\n}");
 }
 
-TEST_F(QueryRun, OnlyTheFailureStatusesDropASection) {
-  // -2 is a failure only for the device classes, -1 only for the others.
-  script.media = -2;
-  script.process = 1;
-  script.devices = -1;
-  cJSON* root = ParseReport(RunQuery(kScripted));
-  ASSERT_NE(root, nullptr);
-  for (const char* key : {"media", "process", "coreDevice", "system", "net", "devices"})
-    EXPECT_TRUE(cJSON_HasObjectItem(root, key)) << key;
-  cJSON_Delete(root);
+TEST_F(QueryRun, AnyNegativeStatusDropsASectionAndNoOtherDoes) {
+  const struct {
+    int status;
+    bool kept;
+  } kCases[] = {{-4, false}, {-2, false}, {-1, false}, {0, true}, {1, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("status " + std::to_string(c.status));
+    DeleteFileA(logPath.c_str());
+    script = Script();
+    script.media = script.process = script.coreDevice = script.system = script.net = script.devices = c.status;
+    cJSON* root = ParseReport(RunQuery(kScripted));
+    ASSERT_NE(root, nullptr);
+    for (const char* key : {"media", "process", "coreDevice", "system", "net", "devices"})
+      EXPECT_EQ(cJSON_HasObjectItem(root, key), c.kept) << key;
+    cJSON_Delete(root);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[3], c.kept ? "GetMediaDeviceInfo cost : 1 ms" : "[ERROR] GetMediaDeviceInfo fail, cost : 1 ms");
+    EXPECT_EQ(lines[7], c.kept ? "GetNetInfo cost : 1 ms" : "[ERROR]GetNetInfo fail, cost : 1 ms");
+    EXPECT_EQ(lines[8], c.kept ? "GetAllDeviceInfo cost : 1 ms" : "[Warning] GetAllDeviceInfo Timeout, cost : 1 ms");
+  }
 }
 
 TEST_F(QueryRun, FailingSectionsAreAbsentAndTheOthersKeepTheirPlace) {

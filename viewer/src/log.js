@@ -1,6 +1,7 @@
 "use strict";
 // The diagnostic log: its blocks (one per call), and what a block says about
 // each section of the report.
+// The library writes this grammar: src/query/query_run.cpp, and src/process/process_section.cpp for CPU_NOT_MEASURED.
 
 // A block's time stamp, "2026/12/22  15: 8:13": date, two blanks, time with blank-padded fields.
 var TIMESTAMP = /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/;

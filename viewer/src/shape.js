@@ -1,6 +1,7 @@
 "use strict";
 // The report's shape: what each section holds, reading values out of the
 // document, and the notes that say where a document differs from a report.
+// REPORT_MAX_UNITS: kResultBufferUnits of src/query/query_run.h less its terminator.
 
 var REPORT_MAX_UNITS = 153599;           // the longest report the library returns
 var SECTION_TITLES = {
