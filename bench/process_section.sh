@@ -26,6 +26,7 @@ for n in "${counts[@]}"; do
     rm -f "$work/device_log_debug.txt"
     count=$(listed)
     cost=$(sed -n 's/^GetProcessInfo cost : \([0-9-]*\) ms.*/\1/p' "$work/device_log_debug.txt" | tr -d '\r')
+    [ -n "$cost" ] || { echo "no \"GetProcessInfo cost\" line in the log: the section failed" >&2; exit 1; }
     costs+=("$((cost - 1000))")
   done
   sorted=$(printf '%s\n' "${costs[@]}" | sort -n | tr '\n' ' ')

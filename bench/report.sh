@@ -18,9 +18,10 @@ calls="${1:-5}"
 build="${VANTREL_BUILD:-$root/build}"
 build64="$build/x64"
 
+# A build whose rows could not be measured stops the whole table.
 rows=$( {
-  VANTREL_BUILD="$build" "$here/report_rows.sh" "32-bit" "$calls"
-  VANTREL_BUILD="$build64" "$here/report_rows.sh" "64-bit" "$calls"
+  VANTREL_BUILD="$build" "$here/report_rows.sh" "32-bit" "$calls" &&
+  VANTREL_BUILD="$build64" "$here/report_rows.sh" "64-bit" "$calls" &&
   VANTREL_BUILD="$build64" VANTREL_BENCH_DIST="$build/dist" "$here/report_rows.sh" "32-bit under WOW64" "$calls"
 } | sort -t'|' -k2,2n -s)
 
@@ -36,13 +37,14 @@ size_line() {
   echo "Measured by \`bench/report.sh\` on $(date -u +%Y-%m-%d), $(nproc) processors,"
   echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end, $(wine --version 2>/dev/null || echo 'Wine ?')."
   echo "Each row: the median of $calls calls in one vantrel-query.exe process (after one warm-up call),"
-  echo "with that many extra idle Wine processes running. Milliseconds from the diagnostic log (clock());"
+  echo "with that many extra idle Wine processes running (\"processes listed\": what the report listed once"
+  echo "they had all started). Milliseconds from the diagnostic log (clock());"
   echo "\"beyond pause\" is the whole call less the 1000 ms CPU sampling pause; the peak working set is"
   echo "that of vantrel-query.exe over all its calls. The 32-bit build runs in a 32-bit prefix; the"
   echo "64-bit build, and the 32-bit build under WOW64, in one 64-bit prefix."
   echo
-  echo "| extra processes | build | whole call ms | beyond pause ms | media | process | coreDevice | system | net | devices | peak working set MiB |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| extra processes | build | processes listed | whole call ms | beyond pause ms | media | process | coreDevice | system | net | devices | peak working set MiB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "$rows"
   echo
   size_line "32-bit" "$build"

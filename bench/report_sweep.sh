@@ -10,7 +10,8 @@
 #                                       32-bit build tree, default build/)
 #
 # Writes bench/results/report_sweep.md: calls checked per build and code
-# page, and every broken case with its first broken rule.
+# page, and every broken case with its first broken rule. A runner that
+# stops short (a crash) is named there, and the script then fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -18,15 +19,19 @@ seconds="${1:-600}"
 build="${VANTREL_BUILD:-$root/build}"
 lines=$(mktemp)
 trap 'rm -f "$lines"' EXIT
+stopped=()
 for tree in "$build" "$build/x64"; do
   label=$([ "$tree" = "$build" ] && echo "32-bit" || echo "64-bit")
   VANTREL_BUILD="$tree" "$root/scripts/wine-session.sh" start
-  VANTREL_BUILD="$tree" PYTHONDONTWRITEBYTECODE=1 python3 "$here/report_sweep_run.py" "$((seconds / 2))" "$label" >>"$lines" || true
+  status=0
+  VANTREL_BUILD="$tree" PYTHONDONTWRITEBYTECODE=1 python3 "$here/report_sweep_run.py" "$((seconds / 2))" "$label" >>"$lines" || status=$?
   VANTREL_BUILD="$tree" "$root/scripts/wine-session.sh" stop
+  [ "$status" -eq 0 ] || stopped+=("$label runner ended with status $status")
 done
-python3 - "$lines" "$seconds" >"$here/results/report_sweep.md" <<'PY'
+python3 - "$lines" "$seconds" "${stopped[@]}" >"$here/results/report_sweep.md" <<'PY'
 import collections, json, os, subprocess, sys
 rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
+stopped = sys.argv[3:]
 calls = collections.Counter()
 broken = collections.defaultdict(list)
 for r in rows:
@@ -50,6 +55,8 @@ for b in builds:
 total = sum(calls.values())
 print("\nCalls checked: %d, in %d code pages and %d builds; broken cases: %d." % (
     total, len({p for _, p in calls}), len({b for b, _ in calls}), sum(len(v) for v in broken.values())))
+for line in stopped:
+    print("\n**Not a whole sweep**: the %s; the calls after its last chunk were not checked." % line)
 for (b, p), cases in sorted(broken.items()):
     if not cases:
         continue
@@ -58,3 +65,4 @@ for (b, p), cases in sorted(broken.items()):
         print("- case %d: %s" % (n, rule[:300]))
 PY
 cat "$here/results/report_sweep.md"
+[ "${#stopped[@]}" -eq 0 ]

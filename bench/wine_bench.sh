@@ -5,7 +5,9 @@
 # in the 64-bit build's prefix: under WOW64).
 #   bench_setup NAME      sets $work, copies Vantrel.dll and vantrel-query.exe there
 #   start_children N      keeps N idle Wine processes running (ended on exit)
-#   wait_until_listed N   waits (bounded) until the report lists N processes
+#   wait_until_listed N   waits (bounded) until the report lists N processes;
+#                         $listed_now is the count last seen; fails, saying
+#                         so, when the bound passes first
 #   listed                the number of processes one report lists
 bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bench_root=$(dirname "$bench_here")
@@ -43,8 +45,13 @@ start_children() {
 }
 
 wait_until_listed() {
+  listed_now=0
   for _ in $(seq 1 120); do
-    [ "$(listed)" -ge "$1" ] && return 0
+    listed_now=$(listed) || true
+    listed_now=${listed_now:-0}
+    [ "$listed_now" -ge "$1" ] && return 0
     sleep 1
   done
+  echo "wait_until_listed: $listed_now processes listed, $1 wanted: not every idle process started" >&2
+  return 1
 }

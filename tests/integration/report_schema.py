@@ -27,17 +27,21 @@ _Validator = jsonschema.validators.extend(jsonschema.Draft7Validator, {"memberOr
 VALIDATOR = _Validator(SCHEMA)
 
 
+class ReportFault(ValueError):
+    """A fault the schema cannot state: a duplicate key, a count off its list."""
+
+
 def _no_duplicate_keys(pairs):
     keys = [k for k, _ in pairs]
     if len(keys) != len(set(keys)):
-        raise ValueError("duplicate keys %r" % keys)
+        raise ReportFault("duplicate keys %r" % keys)
     return dict(pairs)
 
 
 def _check_counts(report):
     def counted(obj, list_key, path):
         if obj[list_key] is not None and obj["count"] != len(obj[list_key]):
-            raise ValueError("%s: count %r but %d entries" % (path, obj["count"], len(obj[list_key])))
+            raise ReportFault("%s: count %r but %d entries" % (path, obj["count"], len(obj[list_key])))
     media = report.get("media")
     if media:
         counted(media["displayCard"], "info", "displayCard")
@@ -51,15 +55,17 @@ def _check_counts(report):
         counted(card, "list", "networkCard")
         for i, adapter in enumerate(card["list"]):
             if adapter["ID"] != i + 1:
-                raise ValueError("adapter %d has ID %r" % (i, adapter["ID"]))
+                raise ReportFault("adapter %d has ID %r" % (i, adapter["ID"]))
             counted(adapter["IP"], "list", "IP")
     core = report.get("coreDevice")
     if core and core["disk"]["count"] < len(core["disk"]["info"]):
-        raise ValueError("disk count below the fixed drives listed")
+        raise ReportFault("disk count below the fixed drives listed")
 
 
 def validate_text(text):
-    """Parses the report text and validates it; returns the report. Raises on any fault."""
+    """Parses the report text and validates it; returns the report. Raises
+    jsonschema.ValidationError, ReportFault, or json's own error on text that
+    is no JSON."""
     report = json.loads(text, object_pairs_hook=_no_duplicate_keys)
     VALIDATOR.validate(report)
     _check_counts(report)

@@ -3,6 +3,7 @@
 Wine's CM_Enumerate_Classes is a stub that answers CR_NO_SUCH_VALUE at index
 0, so the walk ends at once with an empty section; the lookups it is built
 from are checked against the prefix's own device registry."""
+import json
 import os
 import re
 import unittest
@@ -31,20 +32,25 @@ def registry_names_of_class(workdir, class_guid):
 
 
 class DeviceClassSection(vantrel_wine.TempDirTest):
-    def test_section_is_present_and_well_formed(self):
-        text, report, result = vantrel_wine.run_query(cwd=self.dir, env={"WINEDEBUG": "-all,fixme+setupapi"})
-        self.assertEqual(list(report)[-1], "devices")
-        devices = report["devices"]
+    def check_entries(self, devices):
         self.assertIsInstance(devices, list)
         for entry in devices:
             self.assertEqual(list(entry), ["class", "desc", "guid", "list"])
             self.assertRegex(entry["guid"], GUID_TEXT)
             self.assertGreaterEqual(len(entry["list"]), 1)
             self.assertTrue(all(isinstance(name, str) and name for name in entry["list"]))
+
+    def test_section_is_present_and_well_formed(self):
+        text, report, result = vantrel_wine.run_query(cwd=self.dir, env={"WINEDEBUG": "-all,fixme+setupapi"})
+        self.assertEqual(list(report)[-1], "devices")
+        devices = report["devices"]
+        self.check_entries(devices)
         stub_calls = re.findall(rb"fixme:setupapi:CM_Enumerate_Classes (\d+) ", result.stderr)
-        if stub_calls:
-            # The stub ends the class list at index 0: asked once, nothing listed.
-            self.assertEqual(stub_calls, [b"0"])
+        if stub_calls or not devices:
+            # An empty section only where Wine's stub ended the class list at
+            # index 0: asked once, nothing listed.
+            self.assertEqual(stub_calls, [b"0"], "an empty section, and Wine's stub line not seen: %r"
+                             % result.stderr[-2000:])
             self.assertEqual(devices, [])
             self.assertTrue(text.endswith('\n\t"devices":\t[]\n}'))
         with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
@@ -71,6 +77,13 @@ class DeviceClassSection(vantrel_wine.TempDirTest):
         self.assertIn("class 0 -1 0", lines)
         entry = out[out.index("entry ") + len("entry "):]
         self.assertIn('"guid":\t"%s"' % DISPLAY_GUID, entry)
+        # The section's own checks, which the stub keeps from seeing an entry
+        # in the report: on this one, its list filled as the walk fills it,
+        # with the names the lookups gave.
+        entries = json.loads(entry)
+        self.assertEqual([(e["class"], e["guid"], e["list"]) for e in entries], [("Display", DISPLAY_GUID, [])])
+        entries[0]["list"] = found
+        self.check_entries(entries)
 
 
 if __name__ == "__main__":

@@ -139,12 +139,14 @@ class OwnNamespace:
         self.created = False
 
     def create(self):
-        """False when this machine cannot give the test a namespace (no root,
-        no iproute2, no namespaces)."""
-        if os.geteuid() != 0 or shutil.which("ip") is None:
-            return False
-        self.created = run(["ip", "netns", "add", self.name], check=False).returncode == 0
-        return self.created
+        """None once the namespace is made, else what this machine lacked."""
+        if os.geteuid() != 0:
+            return "root (network namespaces and Wine prefixes inside them need it)"
+        if shutil.which("ip") is None:
+            return "ip (Debian's iproute2: scripts/setup.sh installs it)"
+        result = run(["ip", "netns", "add", self.name], check=False)
+        self.created = result.returncode == 0
+        return None if self.created else "network namespaces: ip netns add said " + result.stderr.strip()
 
     def add_link(self, name):
         """An interface without a wire, so that nothing leaves the namespace: a
@@ -193,8 +195,9 @@ class OwnNamespaceTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.ns = OwnNamespace(self.dir)
         self.addCleanup(self.ns.close)
-        if not self.ns.create():
-            self.skipTest("needs root, iproute2 and network namespaces")
+        lacked = self.ns.create()
+        if lacked:
+            self.fail("cannot run without " + lacked)
         self.inside = self.ns.inside
         self.prefix = self.ns.prefix
 
@@ -203,7 +206,7 @@ class NetInOwnNamespace(OwnNamespaceTest):
     def setUp(self):
         super().setUp()
         if not self.ns.add_link("vantrel0"):
-            self.skipTest("neither dummy nor ifb interfaces can be created")
+            self.fail("cannot run without an interface of its own: neither dummy nor ifb ones can be created")
         for step in (["ip", "link", "set", "lo", "up"],
                      # Only the addresses given below: no automatic link-local one.
                      ["ip", "link", "set", "vantrel0", "addrgenmode", "none"],

@@ -45,6 +45,13 @@ def own_entry(section):
     return entries[0]
 
 
+def linux_memory_load():
+    """Linux's own view of the memory load, in percent."""
+    with open("/proc/meminfo") as meminfo:
+        kb = {line.split(":")[0]: int(line.split()[1]) for line in meminfo}
+    return 100.0 * (kb["MemTotal"] - kb["MemAvailable"]) / kb["MemTotal"]
+
+
 def wmic_processes():
     """(pid, name) of every process, in the order wmic lists them."""
     result = vantrel_wine.wine(["wmic", "process", "get", "name,processid"], timeout=60)
@@ -62,7 +69,10 @@ class ProcessSection(unittest.TestCase):
         if not os.path.exists(HOST):
             raise AssertionError("build the process_probe_host target first: %s is missing" % HOST)
         cls.wmic = wmic_processes()
+        # Linux's memory load read right before and right after the call.
+        before = linux_memory_load()
         cls.facts, cls.section, cls.log = run_host()
+        cls.linux_loads = (before, linux_memory_load())
 
     def test_lists_the_snapshot_in_order_like_a_second_enumeration(self):
         names = [e["name"] for e in self.section["process"]["info"]]
@@ -89,10 +99,10 @@ class ProcessSection(unittest.TestCase):
         load = self.section["phyMemUsage"]
         self.assertGreaterEqual(load, 0)
         self.assertLessEqual(load, 100)
-        with open("/proc/meminfo") as meminfo:
-            kb = {line.split(":")[0]: int(line.split()[1]) for line in meminfo}
-        linux_load = 100.0 * (kb["MemTotal"] - kb["MemAvailable"]) / kb["MemTotal"]
-        self.assertLess(abs(load - linux_load), 15, (load, linux_load))
+        # Within 15 points of what Linux said around the call.
+        low, high = min(self.linux_loads), max(self.linux_loads)
+        self.assertLess(low - 15, load, (load, self.linux_loads))
+        self.assertLess(load, high + 15, (load, self.linux_loads))
 
     def test_call_lasts_at_least_the_one_second_pause(self):
         self.assertGreaterEqual(self.facts["callMs"], 995)
@@ -118,10 +128,11 @@ class ProcessSection(unittest.TestCase):
         self.assertLessEqual(idle, tolerance)
         facts, busy_section, _ = run_host("--busy")
         busy = own_entry(busy_section)["cpu_usage"]
-        # What the host measured of itself over the whole call, by its own arithmetic.
-        self.assertLess(abs(busy - facts["ownUsage"]), tolerance, (busy, facts["ownUsage"]))
         self.assertLessEqual(busy, share + tolerance)
         if facts["ownUsage"] >= share / 2:  # the thread got its processor
+            # What the host measured of itself over the whole call, by its own
+            # arithmetic: the DLL's one-second window follows it only then.
+            self.assertLess(abs(busy - facts["ownUsage"]), tolerance, (busy, facts["ownUsage"]))
             self.assertGreaterEqual(busy, share / 2 - 1)
 
 

@@ -197,7 +197,7 @@ class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
 
     def setUp(self):
         if shutil.which("unshare") is None:
-            self.skipTest("needs unshare")
+            self.fail("cannot run without unshare (Debian's util-linux)")
         super().setUp()
         # A veth pair inside the namespace: no wire leaves it.
         steps = [["sysctl", "-q", "-w", "net.ipv6.conf.default.accept_dad=0"], ["ip", "link", "set", "lo", "up"],

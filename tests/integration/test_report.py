@@ -38,15 +38,13 @@ class WholeReport(vantrel_wine.TempDirTest):
         text, report, _ = vantrel_wine.run_query(["--repeat", "2"], cwd=self.dir)
         self.assertTrue(text.startswith("{\n"))
         self.assertTrue(text.endswith("}"))
-        order = [key for key, _, _ in report_log.STAGES]
-        keys = list(report.keys())
-        self.assertEqual(keys, [k for k in order if k in keys])
+        # Every section, in the stages' order: each stage succeeds under Wine.
+        self.assertEqual(list(report), [key for key, _, _ in report_log.STAGES])
         with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
             blocks = report_log.split_blocks(f.read())
         self.assertEqual(len(blocks), 2)
         figures, total, _ = report_log.check_block(blocks[1], report)
-        if "process" in report:
-            self.assertGreaterEqual(total, 1000)
+        self.assertGreaterEqual(total, 1000)
 
     def test_unwritable_log_leaves_the_report_alone(self):
         # The same host, once with a writable log and once where a directory

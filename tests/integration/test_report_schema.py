@@ -3,6 +3,8 @@ import copy
 import json
 import unittest
 
+import jsonschema
+
 import report_schema
 
 GOOD = {
@@ -48,29 +50,32 @@ class ReportSchema(unittest.TestCase):
         report_schema.validate_text("{\n}")
 
     def test_faults_a_host_would_trip_over_are_rejected(self):
+        # Each by the rule that catches it: the schema's, or the counts' and IDs'.
+        schema, fault = jsonschema.ValidationError, report_schema.ReportFault
         cases = {
-            "key missing": lambda r: r["system"]["name"].pop("userName"),
-            "key misspelt": lambda r: r["net"]["networkCard"]["list"][0].update(status="active"),
-            "wrong type": lambda r: r["process"].update(totalCpuUsage="3"),
-            "unknown key": lambda r: r["coreDevice"]["cpu"].update(speed=1),
-            "section order": lambda r: r.update(media=r.pop("media")),
-            "member order": lambda r: r["system"].update(os=r["system"].pop("os")),
-            "count off": lambda r: r["media"]["audio"]["playout"].update(count=3),
-            "adapter id": lambda r: r["net"]["networkCard"]["list"][0].update(ID=2),
-            "ipv6 shortened": lambda r: r["net"]["networkCard"]["list"][0]["IP"]["list"][1].update(addr="::1"),
-            "byte size text": lambda r: r["coreDevice"]["mem"].update(pageSize="4096"),
-            "format text": lambda r: r["media"]["audio"]["playout"]["list"][0].update(dwFormats=["48 kHz"]),
-            "guid case": lambda r: r["devices"][0].update(guid="{4d36e968-e325-11ce-bfc1-08002be10318}"),
-            "empty device list": lambda r: r["devices"][0].update(list=[]),
-            "camera device": lambda r: r["media"]["camera"].update(count=1),
+            "key missing": (schema, lambda r: r["system"]["name"].pop("userName")),
+            "key misspelt": (schema, lambda r: r["net"]["networkCard"]["list"][0].update(status="active")),
+            "wrong type": (schema, lambda r: r["process"].update(totalCpuUsage="3")),
+            "unknown key": (schema, lambda r: r["coreDevice"]["cpu"].update(speed=1)),
+            "section order": (schema, lambda r: r.update(media=r.pop("media"))),
+            "member order": (schema, lambda r: r["system"].update(os=r["system"].pop("os"))),
+            "count off": (fault, lambda r: r["media"]["audio"]["playout"].update(count=3)),
+            "adapter id": (fault, lambda r: r["net"]["networkCard"]["list"][0].update(ID=2)),
+            "ipv6 shortened": (schema,
+                               lambda r: r["net"]["networkCard"]["list"][0]["IP"]["list"][1].update(addr="::1")),
+            "byte size text": (schema, lambda r: r["coreDevice"]["mem"].update(pageSize="4096")),
+            "format text": (schema, lambda r: r["media"]["audio"]["playout"]["list"][0].update(dwFormats=["48 kHz"])),
+            "guid case": (schema, lambda r: r["devices"][0].update(guid="{4d36e968-e325-11ce-bfc1-08002be10318}")),
+            "empty device list": (schema, lambda r: r["devices"][0].update(list=[])),
+            "camera device": (schema, lambda r: r["media"]["camera"].update(count=1)),
         }
-        for name, change in cases.items():
+        for name, (rejection, change) in cases.items():
             with self.subTest(name):
-                with self.assertRaises(Exception):
+                with self.assertRaises(rejection):
                     report_schema.validate_text(mutated(change))
 
     def test_duplicate_keys_are_rejected(self):
-        with self.assertRaises(ValueError):
+        with self.assertRaises(report_schema.ReportFault):
             report_schema.validate_text('{"media": {}, "media": {}}')
 
 

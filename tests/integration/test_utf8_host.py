@@ -44,7 +44,7 @@ class Utf8Host(OwnNamespaceTest):
         require_pulseaudio(self)
         super().setUp()
         if not self.ns.add_link(ADAPTER):
-            self.skipTest("neither dummy nor ifb interfaces can be created")
+            self.fail("cannot run without an interface of its own: neither dummy nor ifb ones can be created")
         for step in (["ip", "link", "set", "lo", "up"],
                      ["ip", "addr", "add", "192.0.2.10/24", "dev", ADAPTER],
                      ["ip", "link", "set", ADAPTER, "up"]):

@@ -39,16 +39,22 @@ TEST(WideToAnsi, ConvertsAGuidTextIntoAZeroFilledBuffer) {
   EXPECT_STREQ(buffer, "{4D36E968-E325-11CE-BFC1-08002BE10318}");
 }
 
-TEST(WideToAnsi, EmptySourceLeavesTheBufferAlone) {
-  char buffer[4] = {};
-  WideToAnsi(buffer, L"", sizeof buffer);
-  EXPECT_EQ(buffer[0], '\0');
-}
-
-TEST(WideToAnsi, EmptySourceLeavesAPrefilledBufferAsItWas) {
-  char buffer[4] = {'a', 'b', 'c', '\0'};
-  EXPECT_EQ(WideToAnsi(buffer, L"", sizeof buffer), buffer);
-  EXPECT_STREQ(buffer, "abc");
+// The buffer starts filled: a terminator or any other byte written shows.
+TEST(WideToAnsi, EmptySourceLeavesTheBufferAsItWas) {
+  const struct {
+    char before[4];
+    int size;
+  } cases[] = {
+      {{'a', 'b', 'c', '\0'}, 4},
+      {{'a', 'b', 'c', 'd'}, 4},
+      {{'a', 'b', 'c', 'd'}, 1},
+  };
+  for (const auto& c : cases) {
+    char buffer[4];
+    memcpy(buffer, c.before, sizeof buffer);
+    EXPECT_EQ(WideToAnsi(buffer, L"", c.size), buffer) << c.size;
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(c.before, sizeof c.before)) << c.size;
+  }
 }
 
 // A surrogate pair converts to two bytes ("??" in code page 1252); one
@@ -65,10 +71,29 @@ TEST(WideToAnsi, SurrogatePairOnTheBoundIsDroppedWhole) {
   EXPECT_EQ(std::string(buffer), ToAnsi(text));
 }
 
+// The bytes written out for each code page a CTest entry runs this in:
+// 1252 (vantrel_query_tests), 932 (_cp932: the trail byte of U+8868 is the
+// backslash) and 65001 (_utf8).
 TEST(WideToAnsi, ConvertsToTheAnsiCodePage) {
-  char buffer[16] = {};
-  WideToAnsi(buffer, L"caf\u00e9", sizeof buffer);
-  EXPECT_EQ(std::string(buffer), ToAnsi(L"caf\u00e9"));
+  const struct {
+    UINT codePage;
+    const wchar_t* text;
+    const char* bytes;
+  } cases[] = {
+      {1252, L"caf\u00e9", "caf\xe9"},
+      {932, L"\u8868\u793a", "\x95\x5c\x8e\xa6"},
+      {65001, L"caf\u00e9\u8868", "caf\xc3\xa9\xe8\xa1\xa8"},
+  };
+  const UINT acp = GetACP();
+  bool ran = false;
+  for (const auto& c : cases) {
+    if (c.codePage != acp) continue;
+    char buffer[16] = {};
+    EXPECT_EQ(WideToAnsi(buffer, c.text, sizeof buffer), buffer);
+    EXPECT_EQ(std::string(buffer), c.bytes) << c.codePage;
+    ran = true;
+  }
+  EXPECT_TRUE(ran) << "no bytes written out for code page " << acp;
 }
 
 TEST(WideToAnsi, TextThatDoesNotFitIsCutAndTerminatedInsideTheBuffer) {
