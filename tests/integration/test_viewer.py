@@ -193,6 +193,14 @@ class Viewer(vp.RealReportViewerTest):
                 # The next report shows as if nothing had happened.
                 vp.check_shows_report(self, page, self.report)
 
+    def test_a_log_chosen_as_the_earlier_report_is_named_so(self):
+        page = self.render(script="VantrelViewer.showReportText(%s, 'report.json'); VantrelViewer.showCompareBytes(%s, 'device_log_debug.txt');"
+                           % (vp.js_text(self.text), vp.js_bytes(self.log.encode("utf-8"))))
+        self.assertIn("The earlier report (device_log_debug.txt (UTF-8)) is a diagnostic log (device_log_debug.txt), not a report: "
+                      "choose it as the log", page.by_id["message"])
+        self.assertNotIn("not an object", page.by_id["message"])
+        self.assertNotIn('id="comparison"', page.dom)
+
     def test_report_at_the_maximum_size(self):
         report = copy.deepcopy(self.report)
         template = report["process"]["process"]["info"][0]
