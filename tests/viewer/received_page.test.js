@@ -78,6 +78,8 @@ const STRAYS = [
   ["svg title around the real element", written.replace(REPORT_OPEN, "<svg><title>" + REPORT_OPEN), /a tag the viewer's page does not have/],
   ["math around the real element", written.replace(REPORT_OPEN, "<math>" + REPORT_OPEN), /a tag the viewer's page does not have/],
   ["another character encoding", written.replace("<meta charset=\"utf-8\">", "<meta charset=\"windows-1252\">"), /a character encoding other than UTF-8/],
+  ["no encoding declared", written.replace("<meta charset=\"utf-8\">", ""), /does not declare UTF-8/],
+  ["the encoding declared too late for a browser", written.replace("<meta charset=\"utf-8\">", "\x3C!-- " + "x".repeat(1024) + " --><meta charset=\"utf-8\">"), /does not declare UTF-8/],
   ["the encoding set by http-equiv", written.replace("<head>", "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"), /encoding set by http-equiv/],
   ["a script before the report element", written.replace("</head>", "<script>var a;</script></head>"), /a tag the viewer's page does not have/],
   ["an element with the report's id before it", written.replace("<body>", "<body><div id=\"vantrel-report\">{}</div>"), /an element with the id of the report/],

@@ -39,7 +39,8 @@
 //   none repeated and none an id of the two elements; end tags "</name>" of
 //   those elements; comments (opened by "<" "!--") that a browser ends where the first
 //   "-->" stands; the text of title and style up to their own end tag; a
-//   <meta> whose charset, if it has one, is utf-8; text without "<" or NUL;
+//   <meta> whose charset, if it has one, is utf-8 (and one such in the first
+//   1024 bytes, where a browser looks for it); text without "<" or NUL;
 //   then the report element's start tag as REPORT_OPEN has it, its text (no
 //   "<", ">", "&" or NUL: --html writes them as JSON escapes), its end tag, a
 //   line end, the log element's start tag as LOG_OPEN has it, its text (the
@@ -66,6 +67,8 @@ const COMMENT_OPEN = "\x3C!--";
 // style hold raw text up to their own end tag; meta and input are void.
 const PAGE_ELEMENTS = ["html", "head", "meta", "title", "style", "body", "header", "h1", "label", "input", "span", "div", "main"];
 const RAW_TEXT = ["title", "style"];
+// Where a browser looks for the page's encoding before it reads the page.
+const CHARSET_WITHIN = 1024;
 const NOT_A_PAGE = "it is not a page as vantrel-query.exe --html writes it, so nothing is taken from it.";
 
 function looksLikePage(text) {
@@ -83,6 +86,14 @@ function place(text, at) {
   return "line " + before.length + ", column " + (before[before.length - 1].length + 1);
 }
 
+// Where `what` (letters and "<" "/") first stands from `from`, in any case; -1 when nowhere.
+function indexOfIgnoringCase(text, what, from) {
+  const pattern = new RegExp(what.replace("/", "\\/"), "ig");
+  pattern.lastIndex = from;
+  const m = pattern.exec(text);
+  return m ? m.index : -1;
+}
+
 function lineEnd(text, at) {
   if (text.startsWith("\r\n", at)) return at + 2;
   if (text[at] === "\n") return at + 1;
@@ -90,7 +101,7 @@ function lineEnd(text, at) {
 }
 
 // A start tag at `lt` of the page's vocabulary; the index after its ">".
-function startTag(text, lt) {
+function startTag(text, lt, declared) {
   const name = /^<([a-z][a-z0-9]*)/.exec(text.slice(lt, lt + 12));
   if (!name || PAGE_ELEMENTS.indexOf(name[1]) < 0) throw new Strays(lt, "a tag the viewer's page does not have");
   const tag = name[1], attrs = Object.create(null);
@@ -105,10 +116,11 @@ function startTag(text, lt) {
   }
   if (IDS.indexOf(attrs.id) >= 0) throw new Strays(lt, "an element with the id of the report or log element before the report element");
   if (tag === "meta" && "charset" in attrs && attrs.charset.toLowerCase() !== "utf-8") throw new Strays(lt, "a character encoding other than UTF-8");
+  if (tag === "meta" && "charset" in attrs && new TextEncoder().encode(text.slice(0, ATTRIBUTE.lastIndex)).length <= CHARSET_WITHIN) declared.utf8 = true;
   if (tag === "meta" && (attrs["http-equiv"] || "").toLowerCase() === "content-type") throw new Strays(lt, "a character encoding set by http-equiv");
   let end = ATTRIBUTE.lastIndex;
   if (RAW_TEXT.indexOf(tag) >= 0) {
-    const close = text.toLowerCase().indexOf("</" + tag, end);
+    const close = indexOfIgnoringCase(text, "<\/" + tag, end);
     if (close < 0 || !text.startsWith("</" + tag + ">", close)) throw new Strays(end, "a <" + tag + "> without its end tag");
     end = close + tag.length + 3;
   }
@@ -119,11 +131,15 @@ function startTag(text, lt) {
 function beforeReport(text) {
   if (!text.startsWith("<!DOCTYPE html>")) throw new Strays(0, "the page does not start with <!DOCTYPE html>");
   let i = "<!DOCTYPE html>".length;
+  const declared = { utf8: false };
   for (;;) {
     const lt = text.indexOf("<", i);
     if (lt < 0) throw new Strays(text.length, "the page has no report element (it ends before one)");
     if (text.slice(i, lt).indexOf("\u0000") >= 0) throw new Strays(i + text.slice(i, lt).indexOf("\u0000"), "a NUL character");
-    if (text.startsWith(REPORT_OPEN, lt)) return lt;
+    if (text.startsWith(REPORT_OPEN, lt)) {
+      if (!declared.utf8) throw new Strays(lt, "the page does not declare UTF-8 (<meta charset=\"utf-8\"> in its first 1024 bytes)");
+      return lt;
+    }
     if (text.startsWith(COMMENT_OPEN, lt)) {
       const end = text.indexOf("-->", lt + 4), early = text.indexOf("--!>", lt + 4);
       if (end < 0) throw new Strays(lt, "a comment that is not closed");
@@ -136,7 +152,7 @@ function beforeReport(text) {
       if (!m || PAGE_ELEMENTS.indexOf(m[1]) < 0) throw new Strays(lt, "an end tag the viewer's page does not write so");
       i = lt + m[0].length;
     } else {
-      i = startTag(text, lt);
+      i = startTag(text, lt, declared);
     }
   }
 }
@@ -157,7 +173,7 @@ function afterLog(text, at) {
   let i = lineEnd(text, at);
   if (!text.startsWith("<script>", i)) throw new Strays(i, "the viewer's script was expected after the log element");
   i += "<script>".length;
-  const close = text.toLowerCase().indexOf("<\/script", i), comment = text.indexOf(COMMENT_OPEN, i);
+  const close = indexOfIgnoringCase(text, "<\/script", i), comment = text.indexOf(COMMENT_OPEN, i);
   if (close < 0 || !text.startsWith(SCRIPT_CLOSE, close)) throw new Strays(i, "the viewer's script is not closed");
   if (comment >= 0 && comment < close) throw new Strays(comment, "a comment opening inside the viewer's script");
   i = lineEnd(text, close + SCRIPT_CLOSE.length);
