@@ -45,10 +45,15 @@ def run_host(args, cwd, timeout):
         if not os.path.exists(path):
             raise AssertionError("%s is missing: build the tree first" % path)
     try:
-        return vantrel_wine.wine([HOST, args[0], vantrel_wine.windows_path(args[1])] + args[2:], cwd=cwd,
-                                 timeout=timeout)
+        result = vantrel_wine.wine([HOST, args[0], vantrel_wine.windows_path(args[1])] + args[2:], cwd=cwd,
+                                   timeout=timeout, check=False)
     except subprocess.TimeoutExpired:
         raise AssertionError("calling_rules_host %s did not end within %d s: the calls hang" % (args[0], timeout))
+    # Status 5: a round's calls did not return within its limit; standard output says which.
+    if result.returncode != 0:
+        raise AssertionError("calling_rules_host %s exited %d: %s%s" % (
+            args[0], result.returncode, result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace")))
+    return result
 
 
 def read_copy(path):
