@@ -25,4 +25,5 @@ ExternalProject_Add(vantrel_dist
   INSTALL_COMMAND ""
   # The sub-build's own make decides what is out of date.
   BUILD_ALWAYS TRUE
-  BUILD_BYPRODUCTS "${VANTREL_DIST_DIR}/Vantrel.dll" "${VANTREL_DIST_DIR}/vantrel-query.exe")
+  BUILD_BYPRODUCTS "${VANTREL_DIST_DIR}/Vantrel.dll" "${VANTREL_DIST_DIR}/vantrel-query.exe"
+    "${CMAKE_BINARY_DIR}/dist-win32-threads/baseline/Vantrel.dll")

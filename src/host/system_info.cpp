@@ -17,6 +17,11 @@ SystemInfo* EnsureSystemInfo() {
   return SharedSystemInfo;
 }
 
+void ReleaseSystemInfo() {
+  delete SharedSystemInfo;
+  SharedSystemInfo = nullptr;
+}
+
 namespace {
 
 void ReadMemoryStatus(SystemInfo* info) {

@@ -1,5 +1,6 @@
 // The host facts record: what the library treats as fixed while it stays
-// loaded. Created and filled by its first reader, never refreshed.
+// loaded. Created and filled by its first reader, never refreshed; destroyed
+// when the library is unloaded.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ extern SystemInfo* SharedSystemInfo;
 // The shared record, created and filled on first use; null only when it
 // cannot be allocated.
 SystemInfo* EnsureSystemInfo();
+
+// Destroys the shared record, for the library's unload; a later reader
+// creates and fills a new one.
+void ReleaseSystemInfo();
 
 // Gathers every fact into a freshly constructed record. Reports nothing: a
 // failing query leaves its field cleared.

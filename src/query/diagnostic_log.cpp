@@ -6,11 +6,14 @@
 
 FILE* DiagnosticLog = nullptr;
 
-void OpenDiagnosticLog() { DiagnosticLog = query_platform::OpenLogFile(kDiagnosticLogName, "a"); }
+void OpenDiagnosticLog() {
+  CloseDiagnosticLog();  // a stream still open is closed, never dropped
+  DiagnosticLog = query_platform::OpenLogFile(kDiagnosticLogName, "a");
+}
 
 void CloseDiagnosticLog() {
   if (DiagnosticLog == nullptr) return;
-  fclose(DiagnosticLog);
+  query_platform::CloseLogFile(DiagnosticLog);
   DiagnosticLog = nullptr;
 }
 

@@ -7,9 +7,11 @@
 
 extern FILE* DiagnosticLog;
 
-// Opens the log for appending in the current directory; leaves the handle
-// null when that fails, which silences every line of the call.
+// Opens the log for appending in the current directory (closing first a
+// stream still open); leaves the handle null when that fails, which silences
+// every line of the call.
 void OpenDiagnosticLog();
+// Closes the stream, if one is open, and clears the handle.
 void CloseDiagnosticLog();
 
 // One formatted write, only while the log is open.

@@ -14,6 +14,8 @@ namespace query_platform {
 clock_t Clock();
 // fopen() of the diagnostic log; null when it cannot be opened.
 FILE* OpenLogFile(const char* name, const char* mode);
+// fclose() of the stream OpenLogFile gave.
+void CloseLogFile(FILE* file);
 void GetLocalTime(SYSTEMTIME* now);
 // The runtime's realloc and free, for the growing text of the report printer.
 void* realloc(void* block, size_t size);

@@ -8,6 +8,8 @@ clock_t Clock() { return clock(); }
 
 FILE* OpenLogFile(const char* name, const char* mode) { return fopen(name, mode); }
 
+void CloseLogFile(FILE* file) { fclose(file); }
+
 void GetLocalTime(SYSTEMTIME* now) { ::GetLocalTime(now); }
 
 void* realloc(void* block, size_t size) { return std::realloc(block, size); }

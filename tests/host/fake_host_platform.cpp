@@ -36,8 +36,7 @@ void ResetFakeHost() {
   fake.memory.ullAvailVirtual = 1ull << 30;
   fakes::ResetFaults();
   // The record lives for the library's life; each test starts from its load.
-  delete SharedSystemInfo;
-  SharedSystemInfo = nullptr;
+  ReleaseSystemInfo();
   MeasuredClockGHz = 0.0f;
 }
 

@@ -240,4 +240,18 @@ TEST_F(HostFacts, RecordIsCreatedAndFilledOnce) {
   EXPECT_EQ(fakes::CallCount("GlobalMemoryStatusEx"), 1);
 }
 
+// The unload gives the record back; a library loaded again reads the machine anew.
+TEST_F(HostFacts, ReleasedRecordIsMadeAndFilledAgainByTheNextReader) {
+  ASSERT_NE(EnsureSystemInfo(), nullptr);
+  ReleaseSystemInfo();
+  EXPECT_EQ(SharedSystemInfo, nullptr);
+  ReleaseSystemInfo();
+  EXPECT_EQ(SharedSystemInfo, nullptr);
+  FakeHost().computerName = "RENAMED";
+  SystemInfo* again = EnsureSystemInfo();
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->computerName, "RENAMED");
+  EXPECT_EQ(fakes::CallCount("GetComputerNameA"), 2);
+}
+
 }  // namespace

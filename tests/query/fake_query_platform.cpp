@@ -55,7 +55,14 @@ clock_t Clock() {
 
 FILE* OpenLogFile(const char*, const char* mode) {
   if (FakeQuery().logPath.empty()) return nullptr;
-  return fopen(FakeQuery().logPath.c_str(), mode);
+  FILE* file = fopen(FakeQuery().logPath.c_str(), mode);
+  if (file != nullptr) fakes::Acquired("stream");
+  return file;
+}
+
+void CloseLogFile(FILE* file) {
+  fakes::Released("stream");
+  fclose(file);
 }
 
 void GetLocalTime(SYSTEMTIME* now) { *now = FakeQuery().localTime; }

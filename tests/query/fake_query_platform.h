@@ -1,6 +1,7 @@
 // The fake of the query seam: a clock the test drives, a log file the test
-// chooses, a fixed local time, and the printer's memory under the fault
-// machinery ("query_platform::realloc" fails; its blocks are "block"s).
+// chooses (its streams are "stream"s), a fixed local time, and the printer's
+// memory under the fault machinery ("query_platform::realloc" fails; its
+// blocks are "block"s).
 #pragma once
 
 #include <windows.h>

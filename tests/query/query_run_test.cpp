@@ -290,6 +290,21 @@ TEST_F(QueryRun, LogIsClosedBetweenCalls) {
   EXPECT_EQ(DiagnosticLog, nullptr);
 }
 
+// A stream left open is closed, not dropped, and a second close does nothing.
+TEST_F(QueryRun, OpeningTheLogAgainClosesTheStreamItHeld) {
+  fakes::ResetFaults();
+  OpenDiagnosticLog();
+  LogLine("first\n");
+  OpenDiagnosticLog();
+  LogLine("second\n");
+  EXPECT_EQ(fakes::OutstandingSummary(), "stream=1");
+  CloseDiagnosticLog();
+  EXPECT_EQ(DiagnosticLog, nullptr);
+  CloseDiagnosticLog();
+  EXPECT_EQ(fakes::OutstandingSummary(), "");
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(QueryRun, SamePointerEveryCallAndAShorterReportIsTerminated) {
   const wchar_t* first = RunQuery(kScripted);
   size_t firstLength = wcslen(first);
