@@ -6,6 +6,7 @@ var shape = require("./shape.js");
 var logs = require("./log.js");
 var render = require("./render.js");
 var received = require("./received_page.js");
+var survey = require("./survey_view.js");
 
 var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -21,6 +22,7 @@ function chooseBlock(index) { state.logBlock = index; show(); }
 
 // A fault of the viewer itself on odd input shows as a message, never as a blank page.
 function show() {
+  survey.leave();
   try {
     showPage();
   } catch (e) {
@@ -176,11 +178,28 @@ function showLogBytes(bytes, source) {
   show();
 }
 
+// A report opened from the survey: { bytes, source, log: { bytes, source, block } or null },
+// and the earlier report of the two to compare (or null).
+function openFromSurvey(r, earlier) {
+  state.logText = null;
+  state.logNotes = [];
+  state.compareText = null;
+  if (r.log) { showLogBytes(r.log.bytes, r.log.source); state.logBlock = r.log.block; }
+  if (earlier) showCompareBytes(earlier.bytes, earlier.source);
+  showReportBytes(r.bytes, r.source);
+}
+
+function readBytes(file) {
+  return new Promise(function (done, fail) {
+    var reader = new FileReader();
+    reader.onload = function () { done(new Uint8Array(reader.result)); };
+    reader.onerror = fail;
+    reader.readAsArrayBuffer(file);
+  });
+}
 function readFile(file, then) {
-  var reader = new FileReader();
-  reader.onload = function () { then(new Uint8Array(reader.result), file.name); };
-  reader.onerror = function () { setMessage("error", "The file " + file.name + " could not be read."); };
-  reader.readAsArrayBuffer(file);
+  readBytes(file).then(function (bytes) { then(bytes, file.name); },
+                       function () { setMessage("error", "The file " + file.name + " could not be read."); });
 }
 // A dropped file is a report when its text starts as JSON does or it is a
 // page (a report inside a page --html wrote), else a log.
@@ -228,10 +247,12 @@ function start() {
   document.addEventListener("drop", function (e) {
     e.preventDefault();
     document.body.classList.remove("dragging");
+    if (survey.takesDrop(e.dataTransfer)) return;
     Array.prototype.forEach.call(e.dataTransfer.files, function (file) {
       readFile(file, function (bytes, name) { (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name); });
     });
   });
+  survey.start({ readBytes: readBytes, open: openFromSurvey });
   readEmbedded();
 }
 
@@ -242,3 +263,4 @@ start();
 window.VantrelViewer = { showReportText: showReportText, showReportBytes: showReportBytes, showLogText: showLogText,
                          showLogBytes: showLogBytes, showCompareBytes: showCompareBytes, sortProcesses: render.sortProcesses,
                          tableRows: render.tableRows };
+Object.assign(window.VantrelViewer, survey.api);

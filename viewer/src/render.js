@@ -704,5 +704,5 @@ function renderReport(view, report, logInfo, logSource, onChoose, comparison) {
 
 module.exports = { el: el, append: append, value: value, quoted: quoted, markPlaceholders: markPlaceholders, fact: fact, card: card, setMessage: setMessage,
                    renderReport: renderReport, renderLog: renderLog, sortProcesses: sortProcesses, resetProcessSort: resetProcessSort,
-                   fillProcessRows: fillProcessRows, applyFind: applyFind, noteNode: noteNode,
+                   fillProcessRows: fillProcessRows, applyFind: applyFind, noteNode: noteNode, tableTools: tableTools,
                    tableRows: function (name) { return tableRows[name] ? tableRows[name]() : null; } };

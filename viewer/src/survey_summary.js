@@ -130,7 +130,7 @@ function summarize(reportText, file) {
     classes: list(get(report, "devices")).map((c) => text(get(c, "class"))),
     absent: shape.SECTION_ORDER.filter((k) => !shape.has(report, k)),
     cpuNotMeasured: isNum(totalCpu) && totalCpu.value === -1,
-    notes: notes, names: names(report), fingerprint: fingerprint(reportText.slice(0, result.end)),
+    notes: notes, names: names(report), fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
     log: null
   };
 }
