@@ -157,12 +157,14 @@ class Survey(vp.ViewerTest):
         page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
         page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
         page.evaluate("document.getElementById('survey-machines').click()")   # every row by itself
+        page.wait(SURVEYED)
         counts = [int(r[15]) for r in rows_of(page)]
         self.assertEqual(counts, sorted(counts, reverse=True))
         self.assertEqual(counts[0], len(self.plain["process"]["process"]["info"]) + 1)   # the edited copy with one more
         # The filter keeps the machine holding the name and says where.
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'needle-serv'; f.dispatchEvent(new Event('input'))")
-        found = page.wait("document.querySelectorAll('#survey-table tbody tr[data-id]').length === 1")
+        found = page.wait(SURVEYED)
+        self.assertEqual(len(rows_of(page)), 1)
         self.assertIn("NEEDLE-PC", found.by_id["survey-table"])
         self.assertIn("process \u201cNeedle-Service.exe\u201d", found.by_id["survey-table"])
         self.assertIn("1 reports of 1 machines hold it.", found.by_id["survey-find-count"])
@@ -181,7 +183,7 @@ class Survey(vp.ViewerTest):
         # Group by Windows name, with counts.
         page.evaluate("var f = document.getElementById('survey-find'); f.value = ''; f.dispatchEvent(new Event('input'))")
         page.evaluate("var g = document.getElementById('survey-group'); g.value = 'windows'; g.dispatchEvent(new Event('change'))")
-        page.wait("document.getElementById('survey-group-counts') !== null")
+        page.wait(SURVEYED)
         # Reports and machines: PC-01, SOUND-PC, the Wine machine (5 reports), the redacted one, the hostile copy.
         self.assertEqual(group_counts(page), [[self.plain["system"]["os"]["osVersion"].strip(), "9", "5"], ["Windows XP Service Pack 3", "1", "1"]])
         # Two reports of the weeks folder compared: the newer shown against the older.
@@ -195,6 +197,7 @@ class Survey(vp.ViewerTest):
         self.assertIn(" Begin detect_query", compared.by_id["log-text"])
         # The survey as CSV and the tables keyed by report.
         page.evaluate("document.getElementById('survey-back').click()")
+        page.wait(SURVEYED)
         survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.tableRows('survey'))"))
         self.assertEqual(len(survey), 11)
         self.assertEqual(survey[0][:3], ["File", "Computer", "User"])

@@ -20,10 +20,13 @@ const el = render.el, value = render.value;
 const CELL_MAX = 160;      // characters of a cell shown before it is cut (the CSV keeps all)
 const SLICE_MS = 12;       // work between two turns of the page's event loop
 const WHERE_SHOWN = 3;     // places a filter matched that a row names
+const READ_AHEAD = 8;      // files being read at once
+const LIVE_ROWS = 100;     // rows shown while files are still read (a growing table is laid out again each slice)
+const ROWS_A_SLICE = 150;  // rows put on the page between two turns of the event loop
 
 let page = null;           // the page's entry points (main.js)
 const state = { survey: null, sort: { key: "order", descending: false }, query: "", groupBy: "", machines: true,
-                chosen: new Set(), timings: {}, reading: null };
+                chosen: new Set(), timings: {}, reading: null, rendering: null };
 
 function box() { return document.getElementById("survey-view"); }
 // One turn of the event loop (a message, which no timer clamp delays), so that the page answers between slices.
@@ -37,38 +40,45 @@ function turn() {
 
 // ---------------------------------------------------------------- reading
 
-// files: [{ path, file }] (a File or Blob each). Reads them in order, a slice
-// of work at a time, rows shown as they come.
+// files: [{ path, file }] (a File or Blob each). Reads them in order, a few
+// reads ahead, one slice of work at a time; the first rows are shown as they
+// come, the whole table once every file is read and the logs are paired.
 async function readAll(files) {
   const survey = surveySet.newSurvey(), started = performance.now();
   const run = {};
   state.reading = run;
   state.survey = survey;
   state.chosen = new Set();
-  state.timings = { files: files.length };
+  state.timings = { files: files.length, reading: 0, summing: 0 };
   showSurvey();
   layout(files.length);
+  const ahead = [];
+  function readAhead(i) {
+    const f = files[i];
+    if (surveyRead.refusal(f.path, f.file.size)) return Promise.resolve(null);
+    return page.readBytes(f.file).then((bytes) => bytes, () => undefined);
+  }
+  for (let i = 0; i < Math.min(READ_AHEAD, files.length); i++) ahead.push(readAhead(i));
   let sliceStart = performance.now();
   for (let i = 0; i < files.length; i++) {
-    if (state.reading !== run) return;   // another survey was started
     const f = files[i], entry = { path: f.path, time: f.file.lastModified || 0, size: f.file.size, ref: f.file };
-    let bytes = null;
-    if (!surveyRead.refusal(f.path, f.file.size)) {
-      try {
-        bytes = await page.readBytes(f.file);
-      } catch (e) {
-        survey.others.push({ path: f.path, reason: "The file could not be read.", notes: [] });
-        continue;
-      }
-    }
+    const t0 = performance.now();
+    const bytes = await ahead[i];
+    ahead[i] = null;
+    if (i + READ_AHEAD < files.length) ahead.push(readAhead(i + READ_AHEAD));
+    if (state.reading !== run) return;   // another survey was started
+    const t1 = performance.now();
+    state.timings.reading += t1 - t0;
     let kind;
     try {
+      if (bytes === undefined) throw new Error("the file could not be read");
       kind = surveySet.addFile(survey, entry, bytes);
     } catch (e) {
-      // A fault of the viewer on one file costs that file only.
-      survey.others.push({ path: f.path, reason: "The viewer failed on this file: " + (e && e.message ? e.message : String(e)), notes: [] });
+      // A fault on one file costs that file only.
+      survey.others.push({ path: f.path, reason: "The file could not be read or summed up: " + (e && e.message ? e.message : String(e)), notes: [] });
       kind = "other";
     }
+    state.timings.summing += performance.now() - t1;
     if (kind === "report") {
       appendRow(survey.rows[survey.rows.length - 1]);
       if (state.timings.firstRow === undefined) state.timings.firstRow = performance.now() - started;
@@ -80,12 +90,13 @@ async function readAll(files) {
     }
   }
   if (state.reading !== run) return;
+  state.timings.read = performance.now() - started;
   surveySet.finish(survey);
   state.reading = null;
-  state.timings.read = performance.now() - started;
+  state.timings.paired = performance.now() - started;
   progress(files.length, files.length);
-  refresh();
-  state.timings.wholeTable = performance.now() - started;
+  await refresh();
+  if (state.survey === survey) state.timings.wholeTable = performance.now() - started;
 }
 
 function progress(done, all) {
@@ -173,7 +184,7 @@ function whereNodes(where) {
 // While files are read: each report's row as it comes, in the order read.
 function appendRow(row) {
   const tbody = document.querySelector("#survey-table tbody");
-  if (tbody) tbody.appendChild(rowNode(row, null, null));
+  if (tbody && tbody.rows.length < LIVE_ROWS) tbody.appendChild(rowNode(row, null, null));
 }
 
 // ---------------------------------------------------------------- sort, filter, group
@@ -208,31 +219,32 @@ function shownRows() {
   return out;
 }
 
-function refresh() {
+// The table for the current sort, filter and grouping, put on the page a
+// slice of rows at a time; a newer refresh takes over from an older one.
+async function refresh() {
   const s = state.survey;
   if (!s) return;
+  const generation = state.rendering = {};
   const rows = shownRows(), table = document.getElementById("survey-table");
   table.classList.toggle("filtered", state.query.trim() !== "");
   Array.prototype.forEach.call(table.querySelectorAll("th button"), (b) => {
     b.classList.toggle("active", b.getAttribute("data-sort") === state.sort.key);
     b.setAttribute("aria-sort", b.getAttribute("data-sort") !== state.sort.key ? "none" : state.sort.descending ? "descending" : "ascending");
   });
-  const bodies = [];
+  const parts = [];   // [tbody, the rows it gets]
   if (state.groupBy) {
     const groups = groupBy(rows.map((x) => x.row), state.groupBy), of = new Map(rows.map((x) => [x.row, x]));
     groups.forEach((g) => {
-      const body = el("tbody", { "class": "survey-group" }, el("tr", { "class": "group-head" },
-        el("th", { colspan: String(COLUMNS.length + 2) }, groupTitle(g))));
-      g.rows.forEach((r) => { const x = of.get(r); body.appendChild(rowNode(r, x.where, x.rank)); });
-      bodies.push(body);
+      parts.push([el("tbody", { "class": "survey-group" }, el("tr", { "class": "group-head" },
+        el("th", { colspan: String(COLUMNS.length + 2) }, groupTitle(g)))), g.rows.map((r) => of.get(r))]);
     });
     document.getElementById("survey-groups").replaceChildren(groupCounts(groups));
   } else {
-    bodies.push(el("tbody", null, rows.map((x) => rowNode(x.row, x.where, x.rank))));
+    parts.push([el("tbody"), rows]);
     document.getElementById("survey-groups").replaceChildren();
   }
   Array.prototype.forEach.call(table.querySelectorAll("tbody"), (b) => b.remove());
-  bodies.forEach((b) => table.appendChild(b));
+  parts.forEach((p) => table.appendChild(p[0]));
   const machines = new Set(rows.map((x) => machineKey(x.row))).size;
   document.getElementById("survey-count").textContent = "(" + s.rows.length + " reports of " + new Set(s.rows.map(machineKey)).size + " machines)";
   document.getElementById("survey-find-count").textContent = state.query.trim() === "" ? ""
@@ -240,6 +252,17 @@ function refresh() {
   document.getElementById("survey-compare").disabled = state.chosen.size !== 2;
   updateGroupChoice();
   renderOthers();
+  let n = 0;
+  for (const [body, list] of parts) {
+    for (const x of list) {
+      body.appendChild(rowNode(x.row, x.where, x.rank));
+      if (++n % ROWS_A_SLICE === 0) {
+        await turn();
+        if (state.rendering !== generation) return;
+      }
+    }
+  }
+  state.rendering = null;
 }
 
 function groupTitle(g) {
@@ -408,7 +431,8 @@ module.exports = {
   // For the console (README): the survey's state as the tests and the benchmark read it.
   api: {
     surveyFiles: (files) => readAll(files.map((f) => (f instanceof Blob ? { path: f.webkitRelativePath || f.name, file: f } : f))),
-    surveyDone: () => !!state.survey && state.reading === null && state.timings.wholeTable !== undefined,
+    // Every file read and the table as the current sort, filter and grouping make it.
+    surveyDone: () => !!state.survey && state.reading === null && state.rendering === null && state.timings.wholeTable !== undefined,
     surveyTimings: () => Object.assign({}, state.timings),
     surveyTables: async () => { const set = await buildTables(); return set.csv; },
     surveyBack: back
