@@ -165,6 +165,9 @@ class Viewer(vp.RealReportViewerTest):
             ("array", "text", "[1, 2]", "not a Vantrel report: a report is an object", None),
             ("nested", "text", "[" * 5000, "nests deeper than", None),
             ("trailing text", "text", self.text + "}", "more text after the end", None),
+            ("text after the report", "text", self.text + "\r\nThat was the report.",
+             "not a Vantrel report: the file holds more text after the end of the document: 20 characters", None),
+            ("a log", "text", self.log, "This is a diagnostic log (device_log_debug.txt), not a report", None),
             ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "\u201chello\u201d: not a key"),
             ("missing key", "text", report_text(disk_without_free), "coreDevice.disk.info[0].qwFreeBytes: missing",
              disk_without_free["coreDevice"]["disk"]["info"][0]["name"]),
@@ -286,7 +289,7 @@ class Viewer(vp.RealReportViewerTest):
             ("the whole result buffer", bytes(buffer), ""),
             ("UTF-8 with one NUL", self.text.encode("utf-8") + b"\0", ""),
             ("UTF-16 with a stray last byte", b"\xff\xfe" + self.text.encode("utf-16-le") + b"x", "odd number of bytes"),
-            ("text after the report", self.text.encode("utf-8") + b"\r\nThat was the report.", "more text after the end of the document: 20 characters"),
+            ("text after its NUL", self.text.encode("utf-8") + b"\0That was the report.", "the file holds 20 more characters that are not NULs"),
         ]
         for what, data, note in cases:
             with self.subTest(what):

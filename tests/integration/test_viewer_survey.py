@@ -198,7 +198,7 @@ class Survey(vp.ViewerTest):
         # The survey as CSV and the tables keyed by report.
         page.evaluate("document.getElementById('survey-back').click()")
         page.wait(SURVEYED)
-        survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.tableRows('survey'))"))
+        survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())"))
         self.assertEqual(len(survey), 11)
         self.assertEqual(survey[0][:3], ["File", "Computer", "User"])
         tables = page.evaluate("VantrelViewer.surveyTables()")

@@ -105,8 +105,8 @@ const CASES = [
     facts: [
       "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 qwTotalBytes: \u201c251.97 GB\u201d \u2192 \u201c476.94 GB\u201d",
       "coreDevice \u203a disk \u201cC:\\\u201d \u00b7 dwTotalCluster: 66053021 \u2192 125026902",
-      "coreDevice \u203a disk \u201cE:\\\u201d: removed",
-      "coreDevice \u203a disk \u201cD:\\\u201d: added",
+      "coreDevice \u203a disk \u201cE:\\\u201d: removed (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk \u201cD:\\\u201d: added (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
     ],
     moving: [],
   },
@@ -117,11 +117,11 @@ const CASES = [
       n.coreDevice.disk.info = [disk("C:\\"), disk("C:\\")];
     },
     facts: [
-      "coreDevice \u203a disk \u201cA:\\\u201d #1: removed",
-      "coreDevice \u203a disk \u201cB:\\\u201d: removed",
-      "coreDevice \u203a disk \u201cA:\\\u201d #2: removed",
-      "coreDevice \u203a disk \u201cC:\\\u201d #1: added",
-      "coreDevice \u203a disk \u201cC:\\\u201d #2: added",
+      "coreDevice \u203a disk \u201cA:\\\u201d #1: removed (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk \u201cB:\\\u201d: removed (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk \u201cA:\\\u201d #2: removed (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk \u201cC:\\\u201d #1: added (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk \u201cC:\\\u201d #2: added (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
     ],
     moving: [],
   },
@@ -142,7 +142,7 @@ const CASES = [
       "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET 192.0.2.3\u201d: added",
       "net \u203a adapter \u201clo\u201d \u00b7 IP.count: 1 \u2192 2",
       "net \u203a adapter \u201clo\u201d \u203a address \u201cAF_INET6 0:0:0:0:0:0:0:1\u201d: added",
-      "net \u203a adapter \u201ceth1\u201d: added",
+      "net \u203a adapter \u201ceth1\u201d: added (ID 3, type IF_TYPE_ETHERNET_CSMACD, status avtive, IP list [AF_INET 198.51.100.7], count 1)",
     ],
     moving: [],
   },
@@ -157,7 +157,7 @@ const CASES = [
       "net \u00b7 networkCard.count: 2 \u2192 1",
       "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 2001:db8:0:0:0:0:0:2\u201d: removed",
       "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET 2001:db8:0:0:0:0:0:2\u201d: added",
-      "net \u203a adapter \u201clo\u201d: removed",
+      "net \u203a adapter \u201clo\u201d: removed (ID 2, type IF_TYPE_SOFTWARE_LOOPBACK, status avtive, IP list [AF_INET 127.0.0.1], count 1)",
     ],
     moving: [],
   },
@@ -173,7 +173,7 @@ const CASES = [
       "net \u00b7 networkCard.count: 2 \u2192 3",
       "net \u203a adapter \u201ceth0\u201d \u00b7 ID: 1 \u2192 2",
       "net \u203a adapter \u201clo\u201d \u00b7 ID: 2 \u2192 3",
-      "net \u203a adapter \u201ceth1\u201d: added",
+      "net \u203a adapter \u201ceth1\u201d: added (ID 1, type IF_TYPE_ETHERNET_CSMACD, status avtive, IP list [AF_INET 198.51.100.7], count 1)",
     ],
     moving: [],
   },
@@ -206,7 +206,7 @@ const CASES = [
       "media \u00b7 audio.playout.count: 1 \u2192 2",
       "media \u00b7 audio.recording.count: 2 \u2192 1",
       "media \u203a playout device \u201cTestSpeakers\u201d \u203a format \u201c11.025 kHz,mono,16-bit\u201d: removed",
-      "media \u203a playout device \u201cHeadphones (USB)\u201d: added",
+      "media \u203a playout device \u201cHeadphones (USB)\u201d: added (wChannels 2, dwFormats [96 kHz,stereo,16-bit])",
       "media \u203a recording device \u201cTestMic\u201d \u00b7 wChannels: 1 \u2192 2",
       "media \u203a recording device \u201cTestMic\u201d \u203a format \u201c96 kHz,stereo,16-bit\u201d: added",
       "media \u203a recording device \u201cLine In\u201d: removed",
@@ -237,12 +237,12 @@ const CASES = [
       n.devices.push({ class: "Serial ports", desc: "Ports (COM & LPT)", guid: "{4D36E978-E325-11CE-BFC1-08002BE10318}", list: [] });
     },
     facts: [
-      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 desc: \u201cDisplay adapters\u201d \u2192 \u201cDisplay\u201d",
-      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cSecond Adapter\u201d: added",
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed",
-      "devices \u203a device class \u201c{4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 class: \u201cPorts\u201d \u2192 \u201cSerial ports\u201d",
-      "devices \u203a device class \u201c{4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cCOM1\u201d: removed",
-      "devices \u203a device class \u201c{4D36E972-E325-11CE-BFC1-08002BE10318}\u201d: added",
+      "devices \u203a device class \u201cDisplay {4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 desc: \u201cDisplay adapters\u201d \u2192 \u201cDisplay\u201d",
+      "devices \u203a device class \u201cDisplay {4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cSecond Adapter\u201d: added",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed (desc Mice and other pointing devices, list [HID-compliant mouse; HID-compliant mouse])",
+      "devices \u203a device class \u201cPorts {4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u00b7 class: \u201cPorts\u201d \u2192 \u201cSerial ports\u201d",
+      "devices \u203a device class \u201cPorts {4D36E978-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cCOM1\u201d: removed",
+      "devices \u203a device class \u201cNet {4D36E972-E325-11CE-BFC1-08002BE10318}\u201d: added (desc Network adapters, list [TAP adapter])",
     ],
     moving: [],
   },
@@ -253,15 +253,15 @@ const CASES = [
       n.devices[1].list.push("HID-compliant mouse");
     },
     facts: [
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cUSB Receiver\u201d: added",
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #3: added",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cUSB Receiver\u201d: added",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #3: added",
     ],
     moving: [],
   },
   {
     name: "two devices of one name: one of them gone",
     edit(o, n) { n.devices[1].list.pop(); },
-    facts: ["devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #2: removed"],
+    facts: ["devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201cHID-compliant mouse\u201d #2: removed"],
     moving: [],
   },
   {
@@ -272,9 +272,9 @@ const CASES = [
       n.devices[2].list = ["Touchpad"];
     },
     facts: [
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #1: removed",
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #2: removed",
-      "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cTouchpad\u201d: added",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #1: removed",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cHID-compliant mouse\u201d #2: removed",
+      "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d #2 \u203a device \u201cTouchpad\u201d: added",
     ],
     moving: [],
   },
@@ -315,29 +315,29 @@ const CASES = [
       n.process.process.info[0].cpu_usage = 2;
     },
     facts: [
-      "coreDevice \u203a disk \u201c\u201d: added",
+      "coreDevice \u203a disk \u201c\u201d: added (qwTotalBytes 10.00 GB, qwFreeBytes 5.00 GB, dwTotalCluster 2621440, dwFreeCLusters 1310720, dwSectPerClust 8, dwBytesPerSect 512)",
       "net \u203a adapter \u201c\u201d \u00b7 status: \u201cavtive\u201d \u2192 \u201cunactive\u201d",
-      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #1: added",
-      "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #2: added",
+      "devices \u203a device class \u201cDisplay {4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #1: added",
+      "devices \u203a device class \u201cDisplay {4D36E968-E325-11CE-BFC1-08002BE10318}\u201d \u203a device \u201c\u201d #2: added",
     ],
     moving: ["process \u203a process \u201c\u201d \u00b7 cpu_usage: 0 \u2192 2"],
   },
   {
     name: "an item without its name member is not the item of empty name",
     edit(o, n) {
-      o.media.displayCard.info[0].name = "";
-      delete n.media.displayCard.info[0].name;
+      o.coreDevice.disk.info[0].name = "";
+      delete n.coreDevice.disk.info[0].name;
     },
     facts: [
-      "media \u203a display adapter \u201c\u201d: removed",
-      "media \u203a display adapter (no name): added",
+      "coreDevice \u203a disk \u201c\u201d: removed (qwTotalBytes 251.97 GB, qwFreeBytes 72.88 GB, dwTotalCluster 66053021, dwFreeCLusters 19104286, dwSectPerClust 8, dwBytesPerSect 512)",
+      "coreDevice \u203a disk (no name): added (qwTotalBytes 251.97 GB, qwFreeBytes 72.88 GB, dwTotalCluster 66053021, dwFreeCLusters 19104286, dwSectPerClust 8, dwBytesPerSect 512)",
     ],
     moving: [],
   },
   {
     name: "a name that would turn the text around it reads escaped, on one line",
     edit(o, n) { n.net.networkCard.list.push(Object.assign(eth1(), { name: "\u202Eexe.txt\nsecond line" })); },
-    facts: ["net \u203a adapter \u201c\\u202Eexe.txt\\nsecond line\u201d: added"],
+    facts: ["net \u203a adapter \u201c\\u202Eexe.txt\\nsecond line\u201d: added (ID 3, type IF_TYPE_ETHERNET_CSMACD, status avtive, IP list [AF_INET 198.51.100.7], count 1)"],
     moving: [],
   },
   {
@@ -359,6 +359,62 @@ const CASES = [
     facts: [
       "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 2001:db8:0:0:0:0:0:2\u201d: removed",
       "net \u203a adapter \u201ceth0\u201d \u203a address \u201cAF_INET6 [IPv6 global #1]\u201d: added",
+    ],
+    moving: [],
+  },
+  {
+    name: "two adapters of one name in swapped order are paired by ID and addresses: no change",
+    edit(o, n) {
+      const two = (side) => [Object.assign(eth1(), { name: "Ethernet", ID: 4 }),
+        Object.assign(eth1(), { name: "Ethernet", ID: 5, IP: { list: [{ family: "AF_INET", addr: "192.0.2.9" }, { family: "AF_INET6", addr: "2001:db8:0:0:0:0:0:9" }], count: 2 } })];
+      o.net.networkCard.list = two(o);
+      n.net.networkCard.list = two(n).reverse();
+    },
+    facts: [],
+    moving: [],
+  },
+  {
+    name: "two audio devices of one name in swapped order are paired by their formats: no change",
+    edit(o, n) {
+      const two = () => [{ name: "USB Audio Device", wChannels: 2, dwFormats: ["44.1 kHz,stereo,16-bit"] },
+                         { name: "USB Audio Device", wChannels: 1, dwFormats: ["48 kHz,mono,16-bit", "96 kHz,mono,16-bit"] }];
+      o.media.audio.playout.list = two();
+      n.media.audio.playout.list = two().reverse();
+      o.media.audio.playout.count = n.media.audio.playout.count = 2;
+    },
+    facts: [],
+    moving: [],
+  },
+  {
+    name: "of two items of one name, the changed one is paired with what is left, by place",
+    edit(o, n) {
+      o.net.networkCard.list = [Object.assign(eth1(), { name: "Ethernet", ID: 4 }), Object.assign(eth1(), { name: "Ethernet", ID: 5 })];
+      n.net.networkCard.list = [Object.assign(eth1(), { name: "Ethernet", ID: 6 }), Object.assign(eth1(), { name: "Ethernet", ID: 4 })];
+    },
+    facts: ["net \u203a adapter \u201cEthernet\u201d #2 \u00b7 ID: 5 \u2192 6"],
+    moving: [],
+  },
+  {
+    name: "a renamed adapter with the same ID and addresses, and the one display adapter renamed, are changes of name",
+    edit(o, n) {
+      n.net.networkCard.list[0].name = "Ethernet 2";
+      n.media.displayCard.info[0].name = "Wine Display Adapter";
+    },
+    facts: [
+      "net \u203a adapter \u201ceth0\u201d \u00b7 name: \u201ceth0\u201d \u2192 \u201cEthernet 2\u201d",
+      "media \u203a display adapter \u201cWine Adapter\u201d \u00b7 name: \u201cWine Adapter\u201d \u2192 \u201cWine Display Adapter\u201d",
+    ],
+    moving: [],
+  },
+  {
+    name: "a renamed adapter whose addresses changed too is another adapter",
+    edit(o, n) {
+      n.net.networkCard.list[1].name = "Loopback";
+      n.net.networkCard.list[1].IP.list[0].addr = "127.0.0.2";
+    },
+    facts: [
+      "net \u203a adapter \u201clo\u201d: removed (ID 2, type IF_TYPE_SOFTWARE_LOOPBACK, status avtive, IP list [AF_INET 127.0.0.1], count 1)",
+      "net \u203a adapter \u201cLoopback\u201d: added (ID 2, type IF_TYPE_SOFTWARE_LOOPBACK, status avtive, IP list [AF_INET 127.0.0.2], count 1)",
     ],
     moving: [],
   },
@@ -428,7 +484,7 @@ test("compare: documents that are no report, or sections of the wrong kind, give
   }
   const odd = compareReports(machine, data({ ...typicalMachine(), devices: {} }));
   assert.deepEqual(texts(odd.facts), [
-    "devices \u203a device class \u201c{4D36E968-E325-11CE-BFC1-08002BE10318}\u201d: removed",
-    "devices \u203a device class \u201c{4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed",
+    "devices \u203a device class \u201cDisplay {4D36E968-E325-11CE-BFC1-08002BE10318}\u201d: removed (desc Display adapters, list [Wine Adapter])",
+    "devices \u203a device class \u201cMouse {4D36E96F-E325-11CE-BFC1-08002BE10318}\u201d: removed (desc Mice and other pointing devices, list [HID-compliant mouse; HID-compliant mouse])",
   ]);
 });

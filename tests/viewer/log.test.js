@@ -46,3 +46,10 @@ test("when the report was taken, and the failures no absent section explains", (
   assert.deepEqual(logs.failureLines(info, []), ["[ERROR] GetDisplayMemory fail", "[ERROR] GetProcessInfo: getProcessList fail!",
                                                  "[ERROR] GetProcessInfo fail, cost : 3 ms"]);
 });
+
+test("a log is told from a report by its first lines", () => {
+  assert.ok(logs.looksLikeLog(block(GOOD)));
+  assert.ok(logs.looksLikeLog("\r\n\r\n" + block(GOOD)));
+  assert.ok(logs.looksLikeLog("garbled stamp\r\n Begin detect_query\r\n"));
+  for (const text of ['{"system": {}}', "2026", "[2026]", "", "Not a report", "2026/12/22"]) assert.equal(logs.looksLikeLog(text), false, text);
+});

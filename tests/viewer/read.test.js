@@ -60,6 +60,10 @@ test("the page's sentence tells a cut, a too deep and a broken document apart", 
     ["[1.5e+", "The report is cut short (truncated): the text ends inside a number"],
     ["[".repeat(65) + "]".repeat(65), "This JSON document nests too deep for a report: the document nests deeper than 64 levels"],
     ["Not a report", "This is not a JSON document, so not a Vantrel report: unexpected character"],
+    // Strictly one document: only blanks and NULs may follow it.
+    ["{\"system\": {}}}", "This is not a Vantrel report: the file holds more text after the end of the document: 1 characters (from line 1, column 15)"],
+    ["{} {}", "This is not a Vantrel report: the file holds more text after the end of the document: 2 characters"],
+    ["2026/12/22  15: 8:13\r\n Begin detect_query\r\n", "This is not a Vantrel report: the file holds more text after the end of the document"],
   ];
   for (const [text, start] of cases) {
     assert.throws(() => read.readReport(text), (e) => read.faultText(text, e).startsWith(start), text.slice(0, 40));
@@ -75,14 +79,13 @@ test("duplicate keys are named with their path, and __proto__ stays a key", () =
   assert.equal(Object.getPrototypeOf(r.report), null);
 });
 
-test("a report followed by NULs is read whole; anything else after it is named", () => {
+test("a report followed by NULs is read whole; after its NUL anything else is named", () => {
   const cases = [
     // [what, bytes, trailing note part ("" for none)]
     ["the NUL that ends the text, UTF-16", utf16(TEXT + "\u0000", true), ""],
     ["the whole result buffer, UTF-16 without a mark", inBuffer(TEXT), ""],
     ["the whole result buffer over a longer earlier report", inBuffer(TEXT, TEXT + TEXT.slice(0, 2160)), "After the report and the NUL that ends it, the file holds 2159 more characters"],
     ["one NUL after UTF-8", Buffer.from(TEXT + "\u0000", "utf8"), ""],
-    ["text after the document", Buffer.from(TEXT + "}", "utf8"), "more text after the end of the document: 1 characters"],
     ["a stray last byte of UTF-16", Buffer.concat([utf16(TEXT, true), Buffer.from([0x20])]), ""],
   ];
   for (const [what, bytes, part] of cases) {

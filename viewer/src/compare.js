@@ -25,6 +25,7 @@
 //              lacks it
 //   }
 //   step = { what, name, occurrence, sameNamed }
+//     (a device class is named by its "class" and its GUID)
 //     what:       "disk", "adapter", "address", "display adapter", "playout device",
 //                 "recording device", "format", "device class", "device", "process"
 //     name:       the identifying text(s) as the report writes them, joined by a
@@ -38,7 +39,12 @@
 //     visible.quotedText does (line breaks and bidirectional controls escaped);
 //     names are cut as the page cuts them, values are shown whole (two values
 //     may differ only after the cut)
-//   valueText(v) -> the one-line text of a value in changeText
+//   valueText(v) -> the one-line text of a value in changeText; a whole item
+//     added or removed as summaryText gives it
+//   summaryText(item) -> the members of an added or removed item on one line
+//     ("qwTotalBytes 931.51 GB, ..., IP count 1, list [AF_INET 192.0.2.1]"),
+//     so that the comparison says what came or went; changeText puts it after
+//     "added" or "removed" in brackets
 //
 // Rules
 // - Only the six sections of a report are compared; members that are not a
@@ -51,10 +57,16 @@
 //   exactly (case included); a number matches by its text. An empty text is
 //   a name like any other ("" matches ""), and an item lacking the member
 //   matches only another that lacks it. Redacted names are texts like any other.
-// - Several items of one name are matched by their place among the items of
-//   that name: the second "HID-compliant mouse" of the old class against the
-//   second of the new one; the items beyond the other side's count are added
-//   or removed.
+// - Several items of one name are matched by their content first, their
+//   place last: an item equal in every member to one of the other side is its
+//   pair; then an adapter with the same ID and addresses, an audio device with
+//   the same channels and formats; the rest by their place among the items of
+//   that name (the second "HID-compliant mouse" of the old class against the
+//   second left of the new one); the items beyond the other side's count are
+//   added or removed.
+// - A renamed item is one change of its name, not a removal and an addition:
+//   the one display adapter of each report, and an adapter left unpaired with
+//   the same ID and addresses as one of the other side.
 // - Processes are counted by name: a name whose count differs is one change
 //   of "count" (added when the old report has none, removed when the new one
 //   has none); processes of one name are then paired by place as above and
@@ -80,7 +92,7 @@
 //   process; within a list, the old report's items in their order (changed or
 //   removed), then the new report's added items in theirs.
 
-const { isNum, get, list, shown, hasSection, SECTION_ORDER } = require("./report_values.js");
+const { isNum, isObj, get, list, shown, hasSection, SECTION_ORDER } = require("./report_values.js");
 const { quotedText } = require("./visible.js");
 
 const FACTS = "facts";
@@ -92,7 +104,7 @@ const COMPARE_ORDER = ["system", "coreDevice", "net", "media", "devices", "proce
 // group its own additions and removals belong to.
 const ADDRESS = { what: "address", id: (a) => [get(a, "family"), get(a, "addr")] };
 const ADAPTER = {
-  what: "adapter", id: (a) => [get(a, "name")],
+  what: "adapter", id: (a) => [get(a, "name")], content: (a) => [get(a, "ID"), get(a, "IP", "list")], renamed: "content",
   members: [[["ID"], FACTS], [["type"], FACTS], [["status"], FACTS], [["IP", "count"], FACTS]],
   lists: [[["IP", "list"], ADDRESS]],
 };
@@ -101,14 +113,15 @@ const DISK = {
   members: [[["qwTotalBytes"], FACTS], [["qwFreeBytes"], MOVING], [["dwTotalCluster"], FACTS],
             [["dwFreeCLusters"], MOVING], [["dwSectPerClust"], FACTS], [["dwBytesPerSect"], FACTS]],
 };
-const DISPLAY_ADAPTER = { what: "display adapter", id: (d) => [get(d, "name")] };
+const DISPLAY_ADAPTER = { what: "display adapter", id: (d) => [get(d, "name")], renamed: "single" };
 const FORMAT = { what: "format", id: (f) => [f] };
 function audioDevice(what) {
-  return { what: what, id: (d) => [get(d, "name")], members: [[["wChannels"], FACTS]], lists: [[["dwFormats"], FORMAT]] };
+  return { what: what, id: (d) => [get(d, "name")], content: (d) => [get(d, "wChannels"), get(d, "dwFormats")],
+           members: [[["wChannels"], FACTS]], lists: [[["dwFormats"], FORMAT]] };
 }
 const DEVICE = { what: "device", id: (d) => [d] };
 const DEVICE_CLASS = {
-  what: "device class", id: (c) => [get(c, "guid")],
+  what: "device class", id: (c) => [get(c, "guid")], label: (c) => [get(c, "class"), get(c, "guid")],
   members: [[["class"], FACTS], [["desc"], FACTS]],
   lists: [[["list"], DEVICE]],
 };
@@ -197,12 +210,33 @@ function identities(kind, items) {
 }
 
 function nameOf(kind, it) {
-  const texts = kind.id(it).map(shown).filter((t) => t !== undefined);
+  const texts = (kind.label || kind.id)(it).map(shown).filter((t) => t !== undefined);
   return texts.length ? texts.join(" ") : undefined;
+}
+
+// The new item paired with each old one (an index, or undefined): among the
+// items of one name, equal ones first, then equal in what the kind says
+// identifies their content, then by place; then renamed items (see Rules).
+function pairing(kind, olds, news, oldSide, newSide) {
+  const pairs = new Array(olds.length), taken = new Array(news.length).fill(false);
+  const content = (it) => canonical(kind.content(it));
+  function pair(o, candidates, same) {
+    if (pairs[o] !== undefined) return;
+    const n = candidates.find((j) => !taken[j] && (!same || same(olds[o]) === same(news[j])));
+    if (n !== undefined) { pairs[o] = n; taken[n] = true; }
+  }
+  const rounds = [canonical].concat(kind.content ? [content] : [], [null]);
+  rounds.forEach((same) => olds.forEach((_, o) => pair(o, newSide.indices(oldSide.keys[o]), same)));
+  const leftOld = olds.map((_, o) => o).filter((o) => pairs[o] === undefined);
+  const leftNew = news.map((_, n) => n).filter((n) => !taken[n]);
+  if (kind.renamed === "single" && olds.length === 1 && news.length === 1) pair(0, leftNew, null);
+  else if (kind.renamed === "content") leftOld.forEach((o) => { if (get(olds[o], "ID") !== undefined) pair(o, leftNew, content); });
+  return { pairs: pairs, taken: taken };
 }
 
 function compareList(ctx, kind, olds, news, item) {
   const oldSide = identities(kind, olds), newSide = identities(kind, news);
+  const { pairs, taken } = pairing(kind, olds, news, oldSide, newSide);
   const group = kind.group || FACTS;
   const step = (it, key, occurrence) => ({ what: kind.what, name: nameOf(kind, it), occurrence: occurrence,
                                             sameNamed: Math.max(oldSide.count(key), newSide.count(key)) });
@@ -210,20 +244,25 @@ function compareList(ctx, kind, olds, news, item) {
     const o = oldSide.count(key), n = newSide.count(key);
     record(ctx, group, item.concat([step(it, key, undefined)]), o === 0 ? "added" : n === 0 ? "removed" : "changed", "count", o, n);
   };
-  // The old report's items in their order: each against the new item of the
-  // same place among those of its name, or removed.
+  // The old report's items in their order: each against its pair, or removed.
   olds.forEach((it, i) => {
-    const key = oldSide.keys[i], k = oldSide.places[i], n = newSide.indices(key);
-    if (kind.counted && k === 0 && oldSide.count(key) !== n.length) countChange(it, key);
-    if (k < n.length) compareThing(ctx, kind, it, news[n[k]], item.concat([step(it, key, k + 1)]));
-    else if (!kind.counted) record(ctx, group, item.concat([step(it, key, k + 1)]), "removed", undefined, it, undefined);
+    const key = oldSide.keys[i], k = oldSide.places[i], n = pairs[i];
+    if (kind.counted && k === 0 && oldSide.count(key) !== newSide.count(key)) countChange(it, key);
+    const where = item.concat([step(it, key, k + 1)]);
+    if (n === undefined) {
+      if (!kind.counted) record(ctx, group, where, "removed", undefined, it, undefined);
+      return;
+    }
+    // A renamed item (its kind is identified by "name" alone).
+    if (newSide.keys[n] !== key) record(ctx, group, where, "changed", "name", get(it, "name"), get(news[n], "name"));
+    compareThing(ctx, kind, it, news[n], where);
   });
-  // Then the new report's items beyond the old report's count of their name, in their order.
+  // Then the new report's items left unpaired, in their order.
   news.forEach((it, i) => {
-    const key = newSide.keys[i], k = newSide.places[i], o = oldSide.count(key);
-    if (k < o) return;
+    const key = newSide.keys[i], k = newSide.places[i];
+    if (taken[i]) return;
     if (!kind.counted) record(ctx, group, item.concat([step(it, key, k + 1)]), "added", undefined, undefined, it);
-    else if (k === 0) countChange(it, key);
+    else if (k === 0 && oldSide.count(key) === 0) countChange(it, key);
   });
 }
 
@@ -242,7 +281,23 @@ function canonical(v) {
 function valueText(v) {
   if (v === undefined) return "(none)";
   if (typeof v === "string") return quotedText(v, Infinity);
+  if (isObj(v) || Array.isArray(v)) return summaryText(v) || "(present)";
   return shown(v);
+}
+
+// An item's members on one line: "member value" joined by ", ", a list's
+// items by "; " in brackets, an address as its family and text. The members
+// that name the item in its step ("name", an address's "family" and "addr",
+// a class's "class" and "guid") are left out: "" for an item of nothing else.
+const NAMING = ["name", "family", "addr", "class", "guid"];
+function summaryText(v, inner) {
+  if (Array.isArray(v)) return "[" + v.map((x) => summaryText(x, true)).join("; ") + "]";
+  if (!isObj(v)) return typeof v === "string" && !inner ? quotedText(v, Infinity) : shown(v);
+  if (Object.keys(v).length === 2 && typeof v.family === "string" && typeof v.addr === "string") {
+    return inner ? v.family + " " + v.addr : "";
+  }
+  return Object.keys(v).filter((key) => inner || NAMING.indexOf(key) < 0)
+    .map((key) => key + " " + summaryText(v[key], true)).join(", ");
 }
 
 function stepText(s) {
@@ -252,9 +307,12 @@ function stepText(s) {
 
 function changeText(c) {
   const where = [c.section].concat(c.item.map(stepText)).join(" \u203a ");
-  if (c.key === undefined) return where + ": " + c.kind;
+  if (c.key === undefined) {
+    const summary = summaryText(c.kind === "added" ? c.new : c.old);
+    return where + ": " + c.kind + (isObj(c.new === undefined ? c.old : c.new) && summary ? " (" + summary + ")" : "");
+  }
   return where + " \u00b7 " + c.key + ": " + valueText(c.old) + " \u2192 " + valueText(c.new) +
     (c.kind === "changed" ? "" : " (" + c.kind + ")");
 }
 
-module.exports = { compareReports, changeText, valueText };
+module.exports = { compareReports, changeText, valueText, summaryText };

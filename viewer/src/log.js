@@ -3,8 +3,8 @@
 // each section of the report.
 
 // A block's time stamp, "2026/12/22  15: 8:13": date, two blanks, time with blank-padded fields.
-var TIMESTAMP = /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/;
-var STAGES = [
+const TIMESTAMP = /^(\d{4})\/(\d{2})\/(\d{2})  ([ \d]\d):([ \d]\d):([ \d]\d)$/;
+const STAGES = [
   { key: "media", ok: "GetMediaDeviceInfo cost : ", fail: "[ERROR] GetMediaDeviceInfo fail, cost : " },
   { key: "process", ok: "GetProcessInfo cost : ", fail: "[ERROR] GetProcessInfo fail, cost : " },
   { key: "coreDevice", ok: "GetCoreDeviceInfo cost : ", fail: "[ERROR] GetCoreDeviceInfo fail, cost : " },
@@ -12,14 +12,14 @@ var STAGES = [
   { key: "net", ok: "GetNetInfo cost : ", fail: "[ERROR]GetNetInfo fail, cost : " },
   { key: "devices", ok: "GetAllDeviceInfo cost : ", fail: "[Warning] GetAllDeviceInfo Timeout, cost : " }
 ];
-var FRAME_LINES = [/^ Begin detect_query$/, /^Create all cJson Objects cost : -?\d+ ms$/, /^Finish getting devices info!$/,
+const FRAME_LINES = [/^ Begin detect_query$/, /^Create all cJson Objects cost : -?\d+ ms$/, /^Finish getting devices info!$/,
                    /^Finish transforming char to wchar_t, cost : -?\d+ ms$/, /^Return, all cost : -?\d+ ms$/];
-var DROPPED = /^\[WARNING\] report too long, "([^"]*)" left out$/;
-var CPU_NOT_MEASURED = "[WARNING] GetProcessInfo: getProcessList2 fail!";
+const DROPPED = /^\[WARNING\] report too long, "([^"]*)" left out$/;
+const CPU_NOT_MEASURED = "[WARNING] GetProcessInfo: getProcessList2 fail!";
 
 function stageOf(line) {
-  for (var i = 0; i < STAGES.length; i++) {
-    var s = STAGES[i];
+  for (let i = 0; i < STAGES.length; i++) {
+    const s = STAGES[i];
     if (line.indexOf(s.ok) === 0 && /^-?\d+ ms$/.test(line.slice(s.ok.length))) return { key: s.key, failed: false };
     if (line.indexOf(s.fail) === 0 && /^-?\d+ ms$/.test(line.slice(s.fail.length))) return { key: s.key, failed: true };
   }
@@ -28,8 +28,8 @@ function stageOf(line) {
 
 // The log's blocks: each call's block starts with its timestamp and " Begin detect_query".
 function splitLog(text) {
-  var lines = text.split(/\r\n|\n|\r/), blocks = [], current = null;
-  for (var i = 0; i < lines.length; i++) {
+  let lines = text.split(/\r\n|\n|\r/), blocks = [], current = null;
+  for (let i = 0; i < lines.length; i++) {
     if (TIMESTAMP.test(lines[i]) && lines[i + 1] === " Begin detect_query") {
       current = { timestamp: lines[i], lines: [] };
       blocks.push(current);
@@ -45,19 +45,19 @@ function splitLog(text) {
 // stage failed, the collector's own lines before it, and a drop for length;
 // and whether the CPU usage could be measured.
 function readBlock(block) {
-  var stages = Object.create(null), pending = [], cpuNotMeasured = false;
+  let stages = Object.create(null), pending = [], cpuNotMeasured = false;
   block.lines.forEach(function (line) {
     if (line === "" || FRAME_LINES.some(function (r) { return r.test(line); })) return;
     if (line === CPU_NOT_MEASURED) cpuNotMeasured = true;
-    var dropped = DROPPED.exec(line);
+    const dropped = DROPPED.exec(line);
     if (dropped) {
-      var d = stages[dropped[1]] || (stages[dropped[1]] = { key: dropped[1], line: null, failed: false, lines: [] });
+      const d = stages[dropped[1]] || (stages[dropped[1]] = { key: dropped[1], line: null, failed: false, lines: [] });
       d.dropped = line;
       return;
     }
-    var stage = stageOf(line);
+    const stage = stageOf(line);
     if (stage) {
-      var s = stages[stage.key] || (stages[stage.key] = { key: stage.key, lines: [] });
+      const s = stages[stage.key] || (stages[stage.key] = { key: stage.key, lines: [] });
       s.line = line;
       s.failed = stage.failed;
       s.lines = s.lines.concat(pending);
@@ -70,16 +70,23 @@ function readBlock(block) {
 // The log of a page or file, with the block chosen (the last unless `choice`
 // names another): { blocks, index, block, read }, or null for no blocks.
 function logInfo(text, choice) {
-  var blocks = splitLog(text);
+  const blocks = splitLog(text);
   if (!blocks.length) return null;
-  var index = choice >= 0 && choice < blocks.length ? choice : blocks.length - 1;
+  const index = choice >= 0 && choice < blocks.length ? choice : blocks.length - 1;
   return { blocks: blocks, index: index, block: blocks[index], read: readBlock(blocks[index]) };
+}
+
+// Whether a text is a diagnostic log rather than a report: its first line
+// that is not blank is a block's time stamp, or " Begin detect_query" follows it.
+function looksLikeLog(text) {
+  const lines = String(text).replace(/^[\s\uFEFF]+/, "").split(/\r\n|\n|\r/, 2);
+  return TIMESTAMP.test(lines[0]) || lines[1] === " Begin detect_query";
 }
 
 // When the block's call began, from its time stamp ("2026/12/22  15: 8:13",
 // the machine's local time): "2026-12-22 15:08:13", or "" without one.
 function takenAt(block) {
-  var m = block && TIMESTAMP.exec(block.timestamp);
+  const m = block && TIMESTAMP.exec(block.timestamp);
   if (!m) return "";
   function two(t) { return t.replace(" ", "0"); }
   return m[1] + "-" + m[2] + "-" + m[3] + " " + two(m[4]) + ":" + two(m[5]) + ":" + two(m[6]);
@@ -89,9 +96,9 @@ function takenAt(block) {
 // what the page lists at the top besides the absent sections.
 function failureLines(info, absentKeys) {
   if (!info) return [];
-  var explained = Object.create(null);
+  const explained = Object.create(null);
   absentKeys.forEach(function (key) {
-    var s = info.read.stages[key];
+    const s = info.read.stages[key];
     if (s) s.lines.concat([s.line, s.dropped]).forEach(function (l) { if (l) explained[l] = true; });
   });
   return info.block.lines.filter(function (l) {
@@ -102,12 +109,11 @@ function failureLines(info, absentKeys) {
 // Why a section is absent, as far as the log tells: { lines, text }.
 function reasonFor(key, info) {
   if (!info) return { lines: [], text: "No log was given: load the device_log_debug.txt of the same call to see why." };
-  var s = info.read.stages[key];
+  const s = info.read.stages[key];
   if (s && s.dropped) return { lines: s.lines.concat([s.dropped]), text: "The report was too long and lost this section." };
   if (s && s.failed) return { lines: s.lines.concat([s.line]), text: "The log says the stage failed." };
   if (s && s.line) return { lines: [s.line], text: "The log says this stage succeeded, yet the report lacks it: the log block may belong to another call." };
   return { lines: [], text: "The log block has no line about this stage." };
 }
 
-module.exports = { TIMESTAMP: TIMESTAMP, CPU_NOT_MEASURED: CPU_NOT_MEASURED, splitLog: splitLog, readBlock: readBlock,
-                   logInfo: logInfo, reasonFor: reasonFor, takenAt: takenAt, failureLines: failureLines };
+module.exports = { TIMESTAMP, CPU_NOT_MEASURED, splitLog, readBlock, logInfo, looksLikeLog, reasonFor, takenAt, failureLines };

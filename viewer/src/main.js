@@ -1,19 +1,30 @@
 "use strict";
-// The page's wiring: what is loaded (a report, a log), from where, and the
+// The page's wiring: the page's one state object (what is loaded: a report,
+// a log, an earlier report, from where; the report on the page), and the
 // handlers of the file inputs, a drop and the embedded elements.
-var read = require("./read.js");
-var shape = require("./shape.js");
-var logs = require("./log.js");
-var render = require("./render.js");
-var received = require("./received_page.js");
-var survey = require("./survey_view.js");
+const read = require("./read.js");
+const shape = require("./shape.js");
+const logs = require("./log.js");
+const { el, append } = require("./elements.js");
+const reportPage = require("./report_page.js");
+const received = require("./received_page.js");
+const { isObj, get, shown } = require("./report_values.js");
+const { FIRST_SORT } = require("./process_order.js");
+const survey = require("./survey_view.js");
 
-var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
+const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
-var state = { reportText: null, reportSource: "", reportNotes: [], logText: null, logSource: "", logNotes: [], logBlock: -1,
-              // An earlier report to compare the shown one with: its text and where it came from.
-              compareText: null, compareSource: "", compareNotes: [] };
-var el = render.el, setMessage = render.setMessage, note = shape.note;
+const state = {
+  reportText: null, reportSource: "", reportNotes: [], logText: null, logSource: "", logNotes: [], logBlock: -1,
+  // An earlier report to compare the shown one with: its text and where it came from.
+  compareText: null, compareSource: "", compareNotes: [],
+  // The order of the process table, kept while the same report is shown again.
+  processSort: FIRST_SORT,
+  // The report on the page: { report, tables, processes, find } (report_page.js), or null.
+  page: null,
+};
+const { setMessage, plainKit } = reportPage;
+const note = shape.note;
 
 function currentLog() {
   return state.logText === null ? null : logs.logInfo(state.logText, state.logBlock);
@@ -31,68 +42,84 @@ function show() {
 }
 
 function showPage() {
-  render.markPlaceholders(null);
-  var view = document.getElementById("view");
+  if (state.page && state.page.processes) state.processSort = state.page.processes.sort;
+  state.page = null;
+  const view = document.getElementById("view");
   view.replaceChildren();
-  var sources = document.getElementById("sources");
+  const sources = document.getElementById("sources");
   sources.replaceChildren();
-  render.append(sources, [state.reportText !== null ? ["Report: ", render.value(state.reportSource)] : null,
-                          state.logText !== null ? [" \u00b7 Log: ", render.value(state.logSource)] : null]);
-  var logInfo = currentLog();
+  append(sources, [state.reportText !== null ? ["Report: ", plainKit.value(state.reportSource)] : null,
+                   state.logText !== null ? [" \u00b7 Log: ", plainKit.value(state.logSource)] : null]);
+  const logInfo = currentLog();
+  const logOnly = () => { if (state.logText !== null) view.appendChild(reportPage.showLogOnly(logInfo, state.logSource, chooseBlock)); };
   if (state.reportText === null) {
     setMessage(state.logNotes.length ? "info" : null, "About the log", state.logNotes);
     view.appendChild(el("section", { "class": "card welcome" }, el("h2", null, "No report loaded"),
       "Choose a report file (the output of vantrel-query.exe, or the text a host saved from Vantrel.dll) and, if you have it, ",
       "the device_log_debug.txt of the same call; or drop them on this page. Nothing leaves this page.",
-      state.compareText !== null ? el("p", null, "The earlier report (", render.value(state.compareSource), ") is loaded: choose the report to compare it with.") : null,
-      state.logText !== null ? render.renderLog(logInfo, state.logSource, chooseBlock) : null));
+      state.compareText !== null ? el("p", null, "The earlier report (", plainKit.value(state.compareSource), ") is loaded: choose the report to compare it with.") : null));
+    logOnly();
     return;
   }
-  var fileNotes = state.reportNotes.slice(), text = state.reportText, readResult;
+  const fileNotes = state.reportNotes.slice(), text = state.reportText;
   if (text.replace(/^\s+/, "") === "") {
     setMessage("error", "The report is empty: " + state.reportSource + " holds no text.", fileNotes);
     return;
   }
+  if (logs.looksLikeLog(text)) {
+    setMessage("error", "This is a diagnostic log (device_log_debug.txt), not a report: " + state.reportSource +
+      " holds a log's time stamp and lines. Choose it as the log (\u201cLog file\u201d), and the report as the report.", fileNotes);
+    logOnly();
+    return;
+  }
+  let readResult;
   try {
     readResult = read.readReport(text);
   } catch (e) {
     if (!(e instanceof read.ParseFault)) throw e;
     setMessage("error", read.faultText(text, e), fileNotes);
-    if (state.logText !== null) view.appendChild(render.renderLog(logInfo, state.logSource, chooseBlock));
+    logOnly();
     return;
   }
-  var report = readResult.report;
+  const report = readResult.report;
   if (readResult.trailing) fileNotes.push(note("file", readResult.trailing));
-  if (!shape.isObj(report)) {
+  if (!isObj(report)) {
     setMessage("error", ["This JSON document is not a Vantrel report: a report is an object, this document is "].concat(shape.describe(report), ["."])
-      .map(function (p) { return typeof p === "string" ? p : render.quoted(p.name); }), fileNotes);
-    if (state.logText !== null) view.appendChild(render.renderLog(logInfo, state.logSource, chooseBlock));
+      .map((p) => typeof p === "string" ? p : plainKit.quoted(p.name)), fileNotes);
+    logOnly();
     return;
   }
-  var differs = shape.reportNotes(report, readResult.end, readResult.duplicates);
-  var others = fileNotes.concat(state.logNotes);
-  var comparison = comparisonFor(others);
-  var notes = differs.concat(others), notice = shape.noticeOf(notes);
-  render.markPlaceholders(report);
-  setMessage(notice && notice.kind, notice && notice.title, notes);
-  var computer = shape.shown(shape.get(report, "system", "name", "computerName"));
+  const differs = shape.reportNotes(report, readResult.end, readResult.duplicates);
+  const others = fileNotes.concat(state.logNotes);
+  const comparison = comparisonFor(others);
+  const notes = differs.concat(others), notice = shape.noticeOf(notes);
+  const computer = shown(get(report, "system", "name", "computerName"));
   document.title = "Vantrel report" + (computer ? " \u2014 " + computer : "");
-  render.renderReport(view, report, logInfo, state.logSource, chooseBlock, comparison);
+  state.page = reportPage.showReport(view, report, logInfo, state.logSource, chooseBlock, comparison, state.processSort);
+  setMessage(notice && notice.kind, notice && notice.title, notes, state.page.kit);
 }
 
 // The earlier report, read as the shown one is; a fault of it goes into
 // `notes`, and the report is shown without the comparison.
 function comparisonFor(notes) {
   if (state.compareText === null) return null;
-  var problems = state.compareNotes.slice(), earlier = null;
+  const problems = state.compareNotes.slice();
+  let earlier = null;
+  if (logs.looksLikeLog(state.compareText)) {
+    problems.forEach((n) => notes.push(n));
+    notes.push(note("file", "The earlier report (" + state.compareSource + ") is a diagnostic log (device_log_debug.txt), not a report: " +
+      "choose it as the log, and an earlier report here."));
+    return null;
+  }
   try {
     earlier = read.readReport(state.compareText).report;
-    if (!shape.isObj(earlier)) { problems.push(note("file", "The earlier report is not a report: a JSON document that is not an object.")); earlier = null; }
+    if (!isObj(earlier)) { problems.push(note("file", "The earlier report is not a report: a JSON document that is not an object.")); earlier = null; }
   } catch (e) {
     if (!(e instanceof read.ParseFault)) throw e;
-    problems.push(note("file", "The earlier report cannot be compared: " + (e.truncated ? "it is cut short (" : "it is not a JSON document (") + e.message + ")."));
+    problems.push(note("file", "The earlier report cannot be compared: " + (e.truncated ? "it is cut short (" : e.trailing ? "it is not a report (" : "it is not a JSON document (") +
+      e.message + ")."));
   }
-  problems.forEach(function (n) { notes.push(n); });
+  problems.forEach((n) => notes.push(n));
   return earlier ? { report: earlier, source: state.compareSource, ownSource: state.reportSource } : null;
 }
 
@@ -100,8 +127,9 @@ function comparisonFor(notes) {
 function showReportText(text, source, notes) {
   state.reportText = String(text);
   state.reportSource = source || "text";
-  state.reportNotes = (notes || []).map(function (n) { return typeof n === "string" ? note("file", n) : n; });
-  render.resetProcessSort();
+  state.reportNotes = (notes || []).map((n) => typeof n === "string" ? note("file", n) : n);
+  state.page = null;
+  state.processSort = FIRST_SORT;
   show();
 }
 // A file far longer than any report is refused before it is read.
@@ -114,15 +142,15 @@ function refusedForLength(bytes, source, slot, what) {
 }
 function showReportBytes(bytes, source) {
   if (refusedForLength(bytes, source, "reportText", "shown")) return;
-  var d = read.decodeBytes(bytes), notes = d.note ? [d.note] : [];
+  const d = read.decodeBytes(bytes), notes = d.note ? [d.note] : [];
   if (received.looksLikePage(d.text)) { showReceivedPage(d.text, source, notes); return; }
   showReportText(d.text, source + " (" + d.encoding + ")", notes);
 }
 // A page written by --html (a page a customer sent): its report and log
 // elements are read as text; nothing of the page runs or is shown.
 function showReceivedPage(text, source, notes) {
-  var page = received.readReceivedPage(text);
-  var problems = notes.concat(page.problems).map(function (p) { return note("file", p); });
+  const page = received.readReceivedPage(text);
+  const problems = notes.concat(page.problems).map((p) => note("file", p));
   takePageLog(page.logText, source + " (its log element)", []);
   if (page.reportText === null) {
     state.reportText = null;
@@ -134,23 +162,24 @@ function showReceivedPage(text, source, notes) {
 }
 // A page's log, or the note why it has none: never an earlier file's log beside its report.
 function takePageLog(logText, source, notes) {
-  var log = received.logOfPage(logText);
+  const log = received.logOfPage(logText);
   state.logText = log.logText;
   state.logSource = source;
   state.logBlock = -1;
-  state.logNotes = notes.concat(log.note ? [log.note] : []).map(function (n) { return note("log", n); });
+  state.logNotes = notes.concat(log.note ? [log.note] : []).map((n) => note("log", n));
 }
 function showCompareBytes(bytes, source) {
   if (refusedForLength(bytes, source, "compareText", "compared")) return;
-  var d = read.decodeBytes(bytes), notes = d.note ? [note("file", "The earlier report: " + d.note)] : [], text = d.text, label = " (" + d.encoding + ")";
+  const d = read.decodeBytes(bytes), notes = d.note ? [note("file", "The earlier report: " + d.note)] : [];
+  let text = d.text, label = " (" + d.encoding + ")";
   if (received.looksLikePage(text)) {
-    var page = received.readReceivedPage(text);
-    page.problems.forEach(function (p) { notes.push(note("file", "The earlier report: " + p)); });
+    const page = received.readReceivedPage(text);
+    page.problems.forEach((p) => notes.push(note("file", "The earlier report: " + p)));
     text = page.reportText;
     label = " (a page written by --html, read as data)";
     if (text === null) notes.push(note("file", "The earlier report cannot be taken from the page " + source + "."));
   }
-  state.compareText = text === null ? null : text;
+  state.compareText = text;
   state.compareSource = source + label;
   state.compareNotes = notes;
   show();
@@ -170,12 +199,20 @@ function showLogBytes(bytes, source) {
     show();
     return;
   }
-  var d = read.decodeBytes(bytes);
+  const d = read.decodeBytes(bytes);
   state.logText = d.text;
   state.logSource = source + " (" + d.encoding + ")";
   state.logBlock = -1;
   state.logNotes = d.note ? [note("log", "Log: " + d.note)] : [];
   show();
+}
+// As a click on a column heading of the process table.
+function sortProcesses(key) {
+  if (state.page && state.page.processes.card) state.page.processes.sortBy(key);
+}
+function tableRows(name) {
+  const rows = state.page && state.page.tables[name];
+  return rows ? rows() : null;
 }
 
 // A report opened from the survey: { bytes, source, log: { bytes, source, block } or null },
@@ -190,69 +227,65 @@ function openFromSurvey(r, earlier) {
 }
 
 function readBytes(file) {
-  return new Promise(function (done, fail) {
-    var reader = new FileReader();
-    reader.onload = function () { done(new Uint8Array(reader.result)); };
+  return new Promise((done, fail) => {
+    const reader = new FileReader();
+    reader.onload = () => done(new Uint8Array(reader.result));
     reader.onerror = fail;
     reader.readAsArrayBuffer(file);
   });
 }
 function readFile(file, then) {
-  readBytes(file).then(function (bytes) { then(bytes, file.name); },
-                       function () { setMessage("error", "The file " + file.name + " could not be read."); });
+  readBytes(file).then((bytes) => then(bytes, file.name), () => setMessage("error", "The file " + file.name + " could not be read."));
 }
 // A dropped file is a report when its text starts as JSON does or it is a
 // page (a report inside a page --html wrote), else a log.
 function looksLikeReport(bytes) {
-  var t = read.decodeBytes(bytes.subarray(0, 4096)).text.replace(/^[\s\uFEFF]+/, "");
+  const t = read.decodeBytes(bytes.subarray(0, 4096)).text.replace(/^[\s\uFEFF]+/, "");
   return t === "" || t[0] === "{" || t[0] === "[" || received.looksLikePage(t);
 }
 
 function readEmbedded() {
-  var logEl = document.getElementById("vantrel-log");
-  var logContent = logEl ? logEl.textContent : "";
+  const logEl = document.getElementById("vantrel-log");
+  const logContent = logEl ? logEl.textContent : "";
   // Empty elements: the viewer itself, not a page written by --html.
   if (received.elementText(logContent) !== "") {
-    var log = received.logOfElement(logContent, logEl.getAttribute("data-encoding"));
+    const log = received.logOfElement(logContent, logEl.getAttribute("data-encoding"));
     takePageLog(log.logText, "this page", log.problem ? [log.problem] : []);
   }
-  var reportEl = document.getElementById("vantrel-report");
-  var reportText = received.elementText(reportEl ? reportEl.textContent : "");
+  const reportEl = document.getElementById("vantrel-report");
+  const reportText = received.elementText(reportEl ? reportEl.textContent : "");
   if (reportText !== "") showReportText(reportText, "this page");
   else show();
 }
 
 function start() {
-  document.getElementById("report-file").addEventListener("change", function (e) {
-    if (e.target.files.length) readFile(e.target.files[0], showReportBytes);
+  const onFile = (id, then) => document.getElementById(id).addEventListener("change", (e) => {
+    if (e.target.files.length) readFile(e.target.files[0], then);
   });
-  document.getElementById("log-file").addEventListener("change", function (e) {
-    if (e.target.files.length) readFile(e.target.files[0], showLogBytes);
-  });
-  document.getElementById("compare-file").addEventListener("change", function (e) {
-    if (e.target.files.length) readFile(e.target.files[0], showCompareBytes);
-  });
-  var zone = document.getElementById("compare-drop");
-  zone.addEventListener("dragover", function (e) { e.preventDefault(); zone.classList.add("dragging"); });
-  zone.addEventListener("dragleave", function () { zone.classList.remove("dragging"); });
-  zone.addEventListener("drop", function (e) {
+  onFile("report-file", showReportBytes);
+  onFile("log-file", showLogBytes);
+  onFile("compare-file", showCompareBytes);
+  const zone = document.getElementById("compare-drop");
+  zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("dragging"); });
+  zone.addEventListener("dragleave", () => zone.classList.remove("dragging"));
+  zone.addEventListener("drop", (e) => {
     e.preventDefault();
     e.stopPropagation();
     zone.classList.remove("dragging");
     document.body.classList.remove("dragging");
     if (e.dataTransfer.files.length) readFile(e.dataTransfer.files[0], showCompareBytes);
   });
-  document.addEventListener("dragover", function (e) { e.preventDefault(); document.body.classList.add("dragging"); });
-  document.addEventListener("dragleave", function () { document.body.classList.remove("dragging"); });
-  document.addEventListener("drop", function (e) {
+  document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", (e) => {
     e.preventDefault();
     document.body.classList.remove("dragging");
     if (survey.takesDrop(e.dataTransfer)) return;
-    Array.prototype.forEach.call(e.dataTransfer.files, function (file) {
-      readFile(file, function (bytes, name) { (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name); });
+    Array.prototype.forEach.call(e.dataTransfer.files, (file) => {
+      readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
     });
   });
-  survey.start({ readBytes: readBytes, open: openFromSurvey });
+  survey.start({ readBytes, open: openFromSurvey });
   readEmbedded();
 }
 
@@ -260,7 +293,5 @@ start();
 // The page's console API (README, "Looking at a report"): what an engineer at the
 // browser's console, the Chromium tests and the benchmark drive the page
 // through, the same code a chosen or dropped file and the page's buttons go through.
-window.VantrelViewer = { showReportText: showReportText, showReportBytes: showReportBytes, showLogText: showLogText,
-                         showLogBytes: showLogBytes, showCompareBytes: showCompareBytes, sortProcesses: render.sortProcesses,
-                         tableRows: render.tableRows };
+window.VantrelViewer = { showReportText, showReportBytes, showLogText, showLogBytes, showCompareBytes, sortProcesses, tableRows };
 Object.assign(window.VantrelViewer, survey.api);

@@ -2,15 +2,15 @@
 // The report's shape: what each section holds, reading values out of the
 // document, and the notes that say where a document differs from a report.
 
-var REPORT_MAX_UNITS = 153599;           // the longest report the library returns
-var SECTION_TITLES = {
+const REPORT_MAX_UNITS = 153599;           // the longest report the library returns
+const SECTION_TITLES = {
   media: "Media (display, video inputs, audio)", process: "Processes", coreDevice: "Disks, processor and memory",
   system: "Operating system", net: "Network adapters", devices: "Device classes"
 };
 
-var S = "text", N = "number", ANY = "any";
-var AUDIO_DIRECTION = { list: [{ name: S, "wChannels?": N, "dwFormats?": [S] }], count: N };
-var REPORT_SHAPE = {
+const S = "text", N = "number", ANY = "any";
+const AUDIO_DIRECTION = { list: [{ name: S, "wChannels?": N, "dwFormats?": [S] }], count: N };
+const REPORT_SHAPE = {
   "media?": { displayCard: { info: [{ name: S }], count: N, mem: { totalMemory: S, dedicateMemory: S } },
               camera: { info: [ANY], count: N },
               audio: { playout: AUDIO_DIRECTION, recording: AUDIO_DIRECTION } },
@@ -27,9 +27,9 @@ var REPORT_SHAPE = {
 
 // The values each numeric member can take; a figure outside them cannot come
 // from the library and is marked where it is shown.
-var DWORD = 4294967295, QWORD = 18446744073709551615;
+const DWORD = 4294967295, QWORD = 18446744073709551615;
 function whole(min, max) { return { min: min, max: max, integer: true, maxText: max === QWORD ? "18446744073709551615" : String(max) }; }
-var RANGES = {
+const RANGES = {
   cpu_usage: { min: 0, max: 100, unit: " %" },
   totalCpuUsage: { min: -1, max: 100, unit: " %" },     // -1: the counters could not be read
   phyMemUsage: whole(0, 100),
@@ -46,9 +46,9 @@ RANGES.phyMemUsage.unit = " %";
 
 // What is wrong with number `v` as the member `key`, or "" when it can be so.
 function rangeProblem(key, v) {
-  var r = Object.prototype.hasOwnProperty.call(RANGES, key) ? RANGES[key] : null;
+  const r = Object.prototype.hasOwnProperty.call(RANGES, key) ? RANGES[key] : null;
   if (!r || !isNum(v)) return "";
-  var x = v.value;
+  const x = v.value;
   if (r.values) return r.values.indexOf(x) >= 0 ? "" : "not a possible value (" + r.values.join(" or ") + ")";
   if (!isFinite(x) || x < r.min || x > r.max) return "outside the possible range (" + r.min + " to " + (r.maxText || r.max) + (r.unit || "") + ")";
   if (r.integer && Math.floor(x) !== x) return "not a whole number";
@@ -57,9 +57,7 @@ function rangeProblem(key, v) {
 
 // ---------------------------------------------------------------- access
 
-var values = require("./report_values.js");
-var isNum = values.isNum, isObj = values.isObj, get = values.get, list = values.list, shown = values.shown;
-var SECTION_ORDER = values.SECTION_ORDER, has = values.hasSection;
+const { isNum, isObj, SECTION_ORDER, hasSection: has } = require("./report_values.js");
 
 function kindOf(v) {
   if (isNum(v)) return N;
@@ -71,7 +69,7 @@ function kindOf(v) {
 }
 // "18.20 MB" as bytes, for ordering and bar lengths only; the text is what is shown.
 function bytesOfText(t) {
-  var m = typeof t === "string" && /^([0-9]+(?:\.[0-9]+)?) (B|KB|MB|GB)$/.exec(t);
+  const m = typeof t === "string" && /^([0-9]+(?:\.[0-9]+)?) (B|KB|MB|GB)$/.exec(t);
   if (!m) return NaN;
   return Number(m[1]) * { B: 1, KB: 1024, MB: 1048576, GB: 1073741824 }[m[2]];
 }
@@ -84,9 +82,9 @@ function numberOf(v) { return isNum(v) ? v.value : NaN; }
 // encoding, what follows the document) and "log" notes about the log. Parts
 // are plain strings and { name: text } for texts from the document, which
 // are shown quoted, on one line and cut (see visible.js).
-function note(kind) { return { kind: kind, parts: Array.prototype.slice.call(arguments, 1) }; }
+function note(kind, ...parts) { return { kind: kind, parts: parts }; }
 
-var KNOWN_KEYS = Object.create(null);
+const KNOWN_KEYS = Object.create(null);
 (function collect(shape) {
   if (Array.isArray(shape)) { collect(shape[0]); return; }
   if (!shape || typeof shape !== "object") return;
@@ -98,7 +96,7 @@ var KNOWN_KEYS = Object.create(null);
 
 // A path as parts: the report's own keys plainly, any other key quoted.
 function pathParts(path) {
-  var parts = [], text = "";
+  let parts = [], text = "";
   path.forEach(function (p) {
     if (typeof p === "number") { text += "[" + p + "]"; return; }
     if (parts.length || text) text += ".";
@@ -112,7 +110,7 @@ function pathParts(path) {
 }
 
 function describe(v) {
-  var k = kindOf(v);
+  const k = kindOf(v);
   if (k === S) return ["the text ", { name: v }];
   if (k === N) return ["the number " + v.raw];
   if (k === "list") return ["a list"];
@@ -123,51 +121,51 @@ function describe(v) {
 // Compares the document with the report's shape; every difference becomes a
 // note, and rendering shows whatever of the rest makes sense.
 function checkShape(value, shape, path, notes) {
-  var at = pathParts(path);
-  function differs() { notes.push(note.apply(null, ["differs"].concat(at, Array.prototype.slice.call(arguments)))); }
+  const at = pathParts(path);
+  const differs = (...parts) => notes.push(note("differs", ...at, ...parts));
   if (shape === ANY) return;
   if (shape === S || shape === N) {
-    if (kindOf(value) !== shape) differs.apply(null, [": a " + shape + " was expected, the document has "].concat(describe(value)));
+    if (kindOf(value) !== shape) differs(": a " + shape + " was expected, the document has ", ...describe(value));
     else if (shape === N && typeof path[path.length - 1] === "string") {
-      var problem = rangeProblem(path[path.length - 1], value);
+      const problem = rangeProblem(path[path.length - 1], value);
       if (problem) differs(": " + value.raw + " is " + problem);
     }
     return;
   }
   if (Array.isArray(shape)) {
-    if (!Array.isArray(value)) { differs.apply(null, [": a list was expected, the document has "].concat(describe(value))); return; }
-    for (var i = 0; i < value.length; i++) {
+    if (!Array.isArray(value)) { differs(": a list was expected, the document has ", ...describe(value)); return; }
+    for (let i = 0; i < value.length; i++) {
       path.push(i);
       checkShape(value[i], shape[0], path, notes);
       path.pop();
     }
     return;
   }
-  if (kindOf(value) !== "object") { differs.apply(null, [": an object was expected, the document has "].concat(describe(value))); return; }
-  var known = Object.create(null);
+  if (kindOf(value) !== "object") { differs(": an object was expected, the document has ", ...describe(value)); return; }
+  const known = Object.create(null);
   Object.keys(shape).forEach(function (member) {
-    var optional = member.slice(-1) === "?", key = optional ? member.slice(0, -1) : member;
+    const optional = member.slice(-1) === "?", key = optional ? member.slice(0, -1) : member;
     known[key] = true;
     path.push(key);
     if (has(value, key)) checkShape(value[key], shape[member], path, notes);
-    else if (!optional) notes.push(note.apply(null, ["differs"].concat(pathParts(path), [": missing"])));
+    else if (!optional) notes.push(note("differs", ...pathParts(path), ": missing"));
     path.pop();
   });
   Object.keys(value).forEach(function (key) {
-    if (!known[key]) notes.push(note.apply(null, ["differs"].concat(pathParts(path.concat([key])), [": not a key of a Vantrel report (ignored)"])));
+    if (!known[key]) notes.push(note("differs", ...pathParts(path.concat([key])), ": not a key of a Vantrel report (ignored)"));
   });
   if (has(shape, "count") && isNum(value.count)) {
-    var items = Array.isArray(value.list) ? value.list : Array.isArray(value.info) ? value.info : null;
-    var isDisk = path[path.length - 1] === "disk";   // counts every drive letter, lists fixed drives only
+    const items = Array.isArray(value.list) ? value.list : Array.isArray(value.info) ? value.info : null;
+    const isDisk = path[path.length - 1] === "disk";   // counts every drive letter, lists fixed drives only
     if (items && (isDisk ? value.count.value < items.length : value.count.value !== items.length)) {
-      notes.push(note.apply(null, ["differs"].concat(pathParts(path.concat(["count"])), [": says " + value.count.raw + " but the list has " + items.length])));
+      notes.push(note("differs", ...pathParts(path.concat(["count"])), ": says " + value.count.raw + " but the list has " + items.length));
     }
   }
 }
 
 // Every note about a parsed document: its length, duplicate keys, its shape.
 function reportNotes(report, textLength, duplicates) {
-  var notes = [];
+  const notes = [];
   if (!isObj(report)) return notes;
   if (!SECTION_ORDER.some(function (k) { return has(report, k); })) {
     notes.push(note("differs", "The document has none of the sections of a Vantrel report (" + SECTION_ORDER.join(", ") + ")."));
@@ -175,7 +173,7 @@ function reportNotes(report, textLength, duplicates) {
   if (textLength > REPORT_MAX_UNITS) {
     notes.push(note("differs", "The text is " + textLength + " characters long, more than any report Vantrel.dll returns (" + REPORT_MAX_UNITS + " UTF-16 units)."));
   }
-  duplicates.forEach(function (p) { notes.push(note.apply(null, ["differs"].concat(pathParts(p), [": the key appears more than once; the last one is shown"]))); });
+  duplicates.forEach((p) => notes.push(note("differs", ...pathParts(p), ": the key appears more than once; the last one is shown")));
   checkShape(report, REPORT_SHAPE, [], notes);
   return notes;
 }
@@ -190,8 +188,6 @@ function noticeOf(notes) {
 }
 
 module.exports = {
-  REPORT_MAX_UNITS: REPORT_MAX_UNITS, SECTION_ORDER: SECTION_ORDER, SECTION_TITLES: SECTION_TITLES, REPORT_SHAPE: REPORT_SHAPE,
-  kindOf: kindOf, isNum: isNum, isObj: isObj, has: has, get: get, list: list, shown: shown, bytesOfText: bytesOfText, numberOf: numberOf,
-  rangeProblem: rangeProblem, note: note, pathParts: pathParts, describe: describe, checkShape: checkShape, reportNotes: reportNotes,
-  noticeOf: noticeOf
+  REPORT_MAX_UNITS, SECTION_TITLES, REPORT_SHAPE, kindOf, bytesOfText, numberOf, rangeProblem, note, pathParts, describe,
+  checkShape, reportNotes, noticeOf
 };

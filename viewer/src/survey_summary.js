@@ -25,7 +25,7 @@ const logs = require("./log.js");
 const visible = require("./visible.js");
 const redacted = require("./redacted.js");
 const survey = require("./survey_read.js");
-const { get, list, shown, isNum } = require("./report_values.js");
+const { get, list, shown, isNum, isObj, hasSection, SECTION_ORDER } = require("./report_values.js");
 
 const NAMES_MAX = 10000;
 
@@ -96,9 +96,9 @@ function summarize(reportText, file) {
     return { reason: read.faultText(reportText, e) };
   }
   const report = result.report;
-  if (!shape.isObj(report)) return { reason: "A JSON document that is not an object, so not a Vantrel report." };
+  if (!isObj(report)) return { reason: "A JSON document that is not an object, so not a Vantrel report." };
   const differs = shape.reportNotes(report, result.end, result.duplicates);
-  if (!shape.SECTION_ORDER.some((k) => shape.has(report, k))) return { reason: "A JSON object with none of the sections of a Vantrel report." };
+  if (!SECTION_ORDER.some((k) => hasSection(report, k))) return { reason: "A JSON object with none of the sections of a Vantrel report." };
   const processes = list(get(report, "process", "process", "info"));
   const topCpu = heaviest(processes, (p) => numberOr(get(p, "cpu_usage"), -1));
   const topMem = heaviest(processes, (p) => shape.bytesOfText(get(p, "mem")) || -1);
@@ -122,13 +122,13 @@ function summarize(reportText, file) {
     playout: list(get(report, "media", "audio", "playout", "list")).length,
     recording: list(get(report, "media", "audio", "recording", "list")).length,
     audio: ["playout", "recording"].reduce((all, dir) => all.concat(list(get(report, "media", "audio", dir, "list")).map((d) => text(get(d, "name")))), []),
-    hasMedia: shape.has(report, "media"), hasNet: shape.has(report, "net"), hasProcess: shape.has(report, "process"),
+    hasMedia: hasSection(report, "media"), hasNet: hasSection(report, "net"), hasProcess: hasSection(report, "process"),
     netUp: up.length, netAddresses: up.reduce((n, a) => n + list(get(a, "IP", "list")).length, 0),
     processCount: processes.length,
     topCpu: topCpu ? { name: text(get(topCpu, "name")), cpu: text(get(topCpu, "cpu_usage")) } : null,
     topMem: topMem ? { name: text(get(topMem, "name")), mem: text(get(topMem, "mem")) } : null,
     classes: list(get(report, "devices")).map((c) => text(get(c, "class"))),
-    absent: shape.SECTION_ORDER.filter((k) => !shape.has(report, k)),
+    absent: SECTION_ORDER.filter((k) => !hasSection(report, k)),
     cpuNotMeasured: isNum(totalCpu) && totalCpu.value === -1,
     notes: notes, names: names(report), fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
     log: null

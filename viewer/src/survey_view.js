@@ -5,7 +5,9 @@
 // survey keeps its rows and the files' handles, never the reports' trees:
 // a report is read again from its file when it is opened or tabled.
 
-const render = require("./render.js");
+const { el, append, kit } = require("./elements.js");
+const { tableTools } = require("./table_tools.js");
+const { setMessage } = require("./report_page.js");
 const surveySet = require("./survey_set.js");
 const { COLUMNS } = require("./survey_columns.js");
 const { machineGroups, machineKey, newestFirst, GROUP_BY, groupBy } = require("./survey_group.js");
@@ -16,7 +18,9 @@ const surveyRead = require("./survey_read.js");
 const read = require("./read.js");
 const visible = require("./visible.js");
 
-const el = render.el, value = render.value;
+const plain = kit(false), marked = kit(true);
+const value = plain.value;
+const tables = Object.create(null);   // the survey's table for "Copy as text" and "Save as CSV"
 const CELL_MAX = 160;      // characters of a cell shown before it is cut (the CSV keeps all)
 const SLICE_MS = 12;       // work between two turns of the page's event loop
 const WHERE_SHOWN = 3;     // places a filter matched that a row names
@@ -117,8 +121,8 @@ function layout(count) {
   machines.addEventListener("change", () => { state.machines = machines.checked; refresh(); });
   const compare = el("button", { type: "button", id: "survey-compare", disabled: "" }, "Compare the two chosen");
   compare.addEventListener("click", compareChosen);
-  const tables = el("button", { type: "button", id: "survey-make-tables" }, "Make the tables keyed by report");
-  tables.addEventListener("click", () => { makeTables().catch((e) => { tablesStatus("The tables could not be made: " + e.message); }); });
+  const makeButton = el("button", { type: "button", id: "survey-make-tables" }, "Make the tables keyed by report");
+  makeButton.addEventListener("click", () => { makeTables().catch((e) => { tablesStatus("The tables could not be made: " + e.message); }); });
   box().replaceChildren(
     el("section", { "class": "card", id: "survey" },
       el("h2", null, "Survey of many reports ", el("span", { "class": "count", id: "survey-count" }, "(" + count + " files)")),
@@ -129,8 +133,8 @@ function layout(count) {
         el("label", null, machines, " one machine's reports together, newest first"), " \u00b7 ", compare),
       el("div", { id: "survey-groups" }),
       el("div", { "class": "survey-scroll" }, el("table", { id: "survey-table" }, el("thead", null, headRow()), el("tbody"))),
-      render.tableTools("survey", () => surveyTable(shownRows().map((x) => x.row))),
-      el("div", { "class": "table-tools" }, tables, " ", el("span", { id: "survey-tables", "class": "muted" }))),
+      tableTools(tables, "survey", () => surveyTable(shownRows().map((x) => x.row))),
+      el("div", { "class": "table-tools" }, makeButton, " ", el("span", { id: "survey-tables", "class": "muted" }))),
     el("section", { "class": "card", id: "survey-others" }));
   updateGroupChoice();
 }
@@ -169,7 +173,7 @@ function rowNode(row, where, rank) {
         ? el("div", { "class": "muted machine-rank" }, rank.index === 0 ? rank.count + " reports of this machine, newest first" : "older report " + (rank.index + 1) + " of " + rank.count)
         : null));
     } else if ((c.key === "computer" || c.key === "user") && row.redacted) {
-      tr.appendChild(el("td", null, el("span", { "class": "redacted", title: "a placeholder the host wrote (redacted report)" }, value(t))));
+      tr.appendChild(el("td", null, marked.value(t)));
     } else tr.appendChild(cell(t, c.key === "failures" && t ? { "class": "failure-cell" } : null));
   });
   tr.appendChild(el("td", { "class": "where" }, where && where.length ? whereNodes(where) : null));
@@ -177,7 +181,7 @@ function rowNode(row, where, rank) {
 }
 
 function whereNodes(where) {
-  const shown = where.slice(0, WHERE_SHOWN).map((w, i) => [i ? "; " : "", w[0] + " ", render.quoted(w[1])]);
+  const shown = where.slice(0, WHERE_SHOWN).map((w, i) => [i ? "; " : "", w[0] + " ", plain.quoted(w[1])]);
   return [shown, where.length > WHERE_SHOWN ? " and " + (where.length - WHERE_SHOWN) + " more" : ""];
 }
 
@@ -294,7 +298,7 @@ function renderOthers() {
   const s = state.survey, c = document.getElementById("survey-others");
   c.replaceChildren(el("h2", null, "Files that are not reports ", el("span", { "class": "count" }, "(" + s.others.length + ")")));
   if (!s.others.length) { c.appendChild(el("div", { "class": "empty" }, "None: every file is a report or a log.")); return; }
-  c.appendChild(el("ul", { id: "survey-others-list" }, s.others.map((o) => el("li", null, render.quoted(o.path), ": ", o.reason,
+  c.appendChild(el("ul", { id: "survey-others-list" }, s.others.map((o) => el("li", null, plain.quoted(o.path), ": ", o.reason,
     o.notes.length ? el("ul", null, o.notes.map((n) => el("li", null, n))) : null))));
 }
 
@@ -333,7 +337,7 @@ function showSurvey() {
   box().hidden = false;
   document.getElementById("view").hidden = true;
   document.getElementById("survey-back").hidden = true;
-  render.setMessage(null);
+  setMessage(null);
 }
 function showView() {
   box().hidden = true;
@@ -377,7 +381,7 @@ async function makeTables() {
   });
   const status = document.getElementById("survey-tables");
   status.replaceChildren("Save each: ");
-  render.append(status, links);
+  append(status, links);
 }
 
 // ---------------------------------------------------------------- entry points
@@ -435,6 +439,7 @@ module.exports = {
     surveyDone: () => !!state.survey && state.reading === null && state.rendering === null && state.timings.wholeTable !== undefined,
     surveyTimings: () => Object.assign({}, state.timings),
     surveyTables: async () => { const set = await buildTables(); return set.csv; },
-    surveyBack: back
+    surveyBack: back,
+    surveyTableRows: () => (tables.survey ? tables.survey() : null)
   }
 };

@@ -6,9 +6,12 @@
 //   rows: a list of rows, each a list of cells; a cell is a string, a number as
 //   the reader keeps it ({ value, raw }: its own digits), a plain number, or
 //   undefined/null (an empty cell). The first row is usually the header.
+//   A text cell is taken as the page shows it: its invisible format characters
+//   (direction overrides, zero-width characters, line separators) as the
+//   escapes the page shows ("\u202E"), so that a ticket reads as the page does.
 //
 //   tableAsText(rows) -> cells separated by a tab, every row ended by "\n". A
-//     tab, line break (CR LF, CR, LF, U+2028, U+2029) or other control character
+//     tab, line break (CR LF, CR, LF) or other control character
 //     inside a cell becomes one blank, so that each row stays one line and each
 //     cell one column. A text cell that could be a formula gets the "'" the CSV
 //     gives it: text pasted into a spreadsheet is read as the CSV is.
@@ -25,11 +28,12 @@
 //   csvTextFileBytes(csv) -> CSV text made by tableAsCsv as those file bytes
 
 const { isNum } = require("./report_values.js");
+const { visibleParts, partsText } = require("./visible.js");
 
 function cellText(cell) {
   if (cell === undefined || cell === null) return "";
   if (isNum(cell)) return cell.raw;
-  return String(cell);
+  return typeof cell === "string" ? partsText(visibleParts(cell, false)) : String(cell);
 }
 
 // A text cell that a spreadsheet would take for a formula, behind a "'".
