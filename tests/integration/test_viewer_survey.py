@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 import test_media
+import test_net
 import vantrel_wine
 import viewer_page as vp
 
@@ -101,6 +102,16 @@ class Survey(vp.ViewerTest):
             out.write("nothing but notes\n")
         with open(os.path.join(f, "edited", "cut.json"), "w") as out:
             out.write(report_text(cls.plain)[:700])
+        # Files that cost only their own row: one over the size bound, one crafted far longer than any report.
+        cls.extra = tempfile.mkdtemp(prefix="vantrel-survey-extra-")
+        with open(os.path.join(cls.extra, "huge.json"), "wb") as out:
+            out.write(b"{" + b" " * (17 * 1024 * 1024) + b"}")
+        crafted = json.loads(json.dumps(cls.plain))
+        template = crafted["process"]["process"]["info"][0]
+        crafted["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i) for i in range(120000)]
+        crafted["process"]["process"]["count"] = 120000
+        with open(os.path.join(cls.extra, "crafted.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(crafted))
         for top, _, names in os.walk(f):
             for name in names:
                 if name.endswith((".exe", ".dll")):
@@ -109,6 +120,7 @@ class Survey(vp.ViewerTest):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
+        shutil.rmtree(cls.extra, ignore_errors=True)
         super().tearDownClass()
 
     def open_survey(self):
@@ -207,6 +219,61 @@ class Survey(vp.ViewerTest):
         page.evaluate("document.getElementById('survey-make-tables').click()")
         links = page.wait("document.querySelector('#survey-tables a[data-table=\"devices\"]') !== null").by_id["survey-tables"]
         self.assertIn("machines (10 rows)", links)
+
+    def test_a_dropped_folder_and_files_chosen_one_by_one(self):
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        for kind in ("dragEnter", "dragOver", "drop"):
+            page.call("Input.dispatchDragEvent", type=kind, x=300, y=300,
+                      data={"items": [], "files": [self.folder, self.extra], "dragOperationsMask": 1})
+        dropped = page.wait(SURVEYED)
+        self.assertIn("Read 17 of 17 files: 11 reports, 3 logs, 3 not reports.", dropped.by_id["survey-progress"])
+        self.assertIn("huge.json", dropped.by_id["survey-others"])
+        self.assertIn("17825794 bytes long, far more than any Vantrel report (refused before it was read)", dropped.by_id["survey-others"])
+        crafted = [r for r in rows_of(page) if r[1].endswith("/crafted.json")][0]
+        self.assertEqual(crafted[15], "120000")
+        self.assertRegex(crafted[19], r"\u2026 \(\d+ characters\)$")   # a long cell is cut; its CSV keeps it whole
+        whole = [r for r in json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())")) if r[0].endswith("/crafted.json")][0]
+        self.assertIn("the filter searches the first 10000", whole[18])
+        # Files chosen one by one: no folder, so the numbered reports and the log stand together by name.
+        weeks = os.path.join(self.folder, "weeks")
+        page.choose_files("#survey-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
+        chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
+        self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
+        self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
+
+
+class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
+    """Two machines made different by a network namespace of the test's own
+    (the second run with an interface more), surveyed as one folder (the
+    namespace, its prefix and server: test_net's)."""
+    test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
+
+    def query_into(self, folder, computer):
+        os.makedirs(folder)
+        result = self.ns.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")], cwd=folder)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        with open(os.path.join(folder, "report.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(edited(json.loads(result.stdout.decode("utf-8")), computer)))
+
+    def test_adapters_up_and_their_addresses_for_each_machine(self):
+        fleet = os.path.join(self.dir, "fleet")
+        self.query_into(os.path.join(fleet, "a"), "PC-A")
+        self.assertTrue(self.ns.add_link("vantrel1"))
+        for step in (["ip", "link", "set", "vantrel1", "addrgenmode", "none"],
+                     ["ip", "addr", "add", "198.51.100.10/24", "dev", "vantrel1"],
+                     ["ip", "link", "set", "vantrel1", "up"]):
+            self.ns.run(step)
+        self.query_into(os.path.join(fleet, "b"), "PC-B")
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#survey-folder", [fleet])
+        page.wait(SURVEYED)
+        self.assertEqual(sorted((r[2], r[14]) for r in rows_of(page)), [("PC-A", "1 (2)"), ("PC-B", "2 (3)")])
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = 'vantrel1'; f.dispatchEvent(new Event('input'))")
+        found = page.wait(SURVEYED)
+        self.assertEqual([r[2] for r in rows_of(page)], ["PC-B"])
+        self.assertIn("network adapter \u201cvantrel1\u201d", found.by_id["survey-table"])
 
 
 if __name__ == "__main__":

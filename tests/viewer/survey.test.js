@@ -84,6 +84,15 @@ test("files that are not reports are listed with their reason and cost only thei
     assert.ok(o, c[0]);
     assert.match(o.reason, c[2], c[0]);
   });
+  // A crafted report far longer than any: its row, its names to filter by bounded and the bound said.
+  const crafted = machine((m) => {
+    m.process.process.info = Array.from({ length: 30000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));
+    m.process.process.count = 30000;
+  });
+  const many = surveyOf({ "crafted.json": reportText(crafted) }).rows[0];
+  assert.deepStrictEqual([many.processCount, many.names.length, many.topCpu.cpu], [30000, 10000, "89"]);
+  assert.match(failuresOf(many).join("|"), /the filter searches the first 10000/);
+  assert.match(failuresOf(many).join("|"), /more than any report Vantrel\.dll returns/);
   const big = surveySet.newSurvey();
   assert.strictEqual(surveySet.addFile(big, { path: "huge.json", size: 17 * 1024 * 1024 }, null), "other");
   assert.match(big.others[0].reason, /17825792 bytes long.*refused before it was read/);

@@ -70,7 +70,8 @@ function names(report) {
   const out = [], seen = new Set();
   function add(where, v) {
     const t = text(v);
-    if (t === "" || out.length >= NAMES_MAX) return;
+    if (t === "") return;
+    if (out.length >= NAMES_MAX) { out.cut = true; return; }
     const key = where + "\u0000" + t;
     if (!seen.has(key)) { seen.add(key); out.push([where, t]); }
   }
@@ -107,7 +108,8 @@ function summarize(reportText, file) {
   const notes = (file.notes || []).slice();
   if (result.trailing) notes.push(result.trailing);
   if (differs.length) notes.push("Differs from a Vantrel report in " + differs.length + " places; the first: " + visible.noteText(differs[0]));
-  const totalCpu = get(report, "process", "totalCpuUsage");
+  const totalCpu = get(report, "process", "totalCpuUsage"), found = names(report);
+  if (found.cut) notes.push("More names than any report holds: the filter searches the first " + NAMES_MAX + " of them.");
   return {
     path: file.path, folder: survey.folderOf(file.path), fileTime: file.time || 0, encoding: file.encoding || "", page: !!file.page,
     computer: text(get(report, "system", "name", "computerName")), user: text(get(report, "system", "name", "userName")),
@@ -130,7 +132,7 @@ function summarize(reportText, file) {
     classes: list(get(report, "devices")).map((c) => text(get(c, "class"))),
     absent: SECTION_ORDER.filter((k) => !hasSection(report, k)),
     cpuNotMeasured: isNum(totalCpu) && totalCpu.value === -1,
-    notes: notes, names: names(report), fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
+    notes: notes, names: found, fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
     log: null
   };
 }

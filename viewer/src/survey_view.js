@@ -392,7 +392,19 @@ function fromInput(fileList) {
 }
 
 // A drop's folders walked as far down as they go; each file with its path.
-async function fromDrop(items) {
+// Chromium lets a page opened from a file walk a dropped folder only through
+// its file system handles (its older entries fail there); other browsers
+// through the entries. Without either, the dropped files as they are.
+async function fromHandles(handles) {
+  const out = [];
+  async function walk(handle, prefix) {
+    if (handle.kind === "file") { out.push({ path: prefix + handle.name, file: await handle.getFile() }); return; }
+    for await (const child of handle.values()) await walk(child, prefix + handle.name + "/");
+  }
+  for (const h of handles) await walk(await h, "");
+  return out;
+}
+async function fromEntries(entries) {
   const out = [];
   async function walk(entry) {
     if (entry.isFile) {
@@ -407,8 +419,15 @@ async function fromDrop(items) {
       for (const e of batch) await walk(e);
     }
   }
-  for (const e of items) await walk(e);
+  for (const e of entries) await walk(e);
   return out;
+}
+async function fromDrop(handles, entries, files) {
+  let out = null;
+  if (handles.length && handles.every(Boolean)) out = await fromHandles(handles).catch(() => null);
+  if (!out && entries.length && entries.every(Boolean)) out = await fromEntries(entries).catch(() => null);
+  if (!out) return files.map((f) => ({ path: f.name, file: f }));
+  return out.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
 }
 
 function start(entryPoints) {
@@ -421,12 +440,16 @@ function start(entryPoints) {
   });
 }
 
-// A drop goes to the survey when it holds a folder or more than a report and its log.
+// A drop goes to the survey when it holds a folder or more than a report and
+// its log. What the drop holds is taken during its event (the browser
+// empties it after).
 function takesDrop(dataTransfer) {
-  const entries = Array.prototype.map.call(dataTransfer.items || [], (i) => (i.webkitGetAsEntry ? i.webkitGetAsEntry() : null)).filter(Boolean);
-  if (!entries.some((e) => e.isDirectory) && dataTransfer.files.length <= 2) return false;
-  if (entries.length) fromDrop(entries).then(readAll);
-  else readAll(fromInput(dataTransfer.files));
+  const items = Array.prototype.filter.call(dataTransfer.items || [], (i) => i.kind === "file");
+  const entries = items.map((i) => (i.webkitGetAsEntry ? i.webkitGetAsEntry() : null));
+  const files = Array.prototype.slice.call(dataTransfer.files);
+  if (!entries.some((e) => e && e.isDirectory) && files.length <= 2) return false;
+  const handles = items.map((i) => (i.getAsFileSystemHandle ? i.getAsFileSystemHandle() : null));
+  fromDrop(handles, entries, files).then(readAll);
   return true;
 }
 
