@@ -10,7 +10,7 @@ const reportPage = require("./report_page.js");
 const received = require("./received_page.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
-const survey = require("./survey_view.js");
+const { createSurvey } = require("./survey_view.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -22,6 +22,8 @@ const state = {
   processSort: FIRST_SORT,
   // The report on the page: { report, tables, processes, find } (report_page.js), or null.
   page: null,
+  // The survey of many reports (survey_view.js), made when the page starts.
+  survey: null,
 };
 const { setMessage, plainKit } = reportPage;
 const note = shape.note;
@@ -33,7 +35,7 @@ function chooseBlock(index) { state.logBlock = index; show(); }
 
 // A fault of the viewer itself on odd input shows as a message, never as a blank page.
 function show() {
-  survey.leave();
+  if (state.survey) state.survey.leave();
   try {
     showPage();
   } catch (e) {
@@ -218,6 +220,7 @@ function tableRows(name) {
 // A report opened from the survey: { bytes, source, log: { bytes, source, block } or null },
 // and the earlier report of the two to compare (or null).
 function openFromSurvey(r, earlier) {
+  state.reportText = null;
   state.logText = null;
   state.logNotes = [];
   state.compareText = null;
@@ -280,12 +283,12 @@ function start() {
   document.addEventListener("drop", (e) => {
     e.preventDefault();
     document.body.classList.remove("dragging");
-    if (survey.takesDrop(e.dataTransfer)) return;
+    if (state.survey.takesDrop(e.dataTransfer)) return;
     Array.prototype.forEach.call(e.dataTransfer.files, (file) => {
       readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
     });
   });
-  survey.start({ readBytes, open: openFromSurvey });
+  state.survey = createSurvey({ readBytes, open: openFromSurvey });
   readEmbedded();
 }
 
@@ -294,4 +297,4 @@ start();
 // browser's console, the Chromium tests and the benchmark drive the page
 // through, the same code a chosen or dropped file and the page's buttons go through.
 window.VantrelViewer = { showReportText, showReportBytes, showLogText, showLogBytes, showCompareBytes, sortProcesses, tableRows };
-Object.assign(window.VantrelViewer, survey.api);
+Object.assign(window.VantrelViewer, state.survey.api);
