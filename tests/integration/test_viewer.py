@@ -5,6 +5,7 @@ own loading functions (the code a chosen or dropped file goes through)."""
 import copy
 import json
 import os
+import re
 import unittest
 
 import vantrel_wine
@@ -192,6 +193,14 @@ class Viewer(vp.RealReportViewerTest):
                 # The next report shows as if nothing had happened.
                 vp.check_shows_report(self, page, self.report)
 
+    def test_a_log_chosen_as_the_earlier_report_is_named_so(self):
+        page = self.render(script="VantrelViewer.showReportText(%s, 'report.json'); VantrelViewer.showCompareBytes(%s, 'device_log_debug.txt');"
+                           % (vp.js_text(self.text), vp.js_bytes(self.log.encode("utf-8"))))
+        self.assertIn("The earlier report (device_log_debug.txt (UTF-8)) is a diagnostic log (device_log_debug.txt), not a report: "
+                      "choose it as the log", page.by_id["message"])
+        self.assertNotIn("not an object", page.by_id["message"])
+        self.assertNotIn('id="comparison"', page.dom)
+
     def test_report_at_the_maximum_size(self):
         report = copy.deepcopy(self.report)
         template = report["process"]["process"]["info"][0]
@@ -312,7 +321,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn("Total CPU usage could not be measured", page.by_id["processes"])
         self.assertIn("CPU usage could not be measured in this call", page.by_id["processes"])
         self.assertNotIn("No process used measurable CPU time", page.text)
-        self.assertNotIn("0 %", page.by_id["processes"].replace("phyMemUsage", ""))
+        self.assertNotIn("0 %", re.sub(r"physical memory load \d+ %", "", page.by_id["processes"]))
         self.assertEqual(page.by_id["process-table"].count("could not be measured"), len(report["process"]["process"]["info"]))
 
     def test_a_valid_report_without_log_lines_is_not_said_to_differ(self):
@@ -357,6 +366,51 @@ class Viewer(vp.RealReportViewerTest):
         self.assertEqual(page.by_id["top-after-sort"], "96")
         self.assertEqual(page.by_id["rows-more"], "5000")
         self.assertIn("135000 more processes not shown (5000 of 140000 shown", page.by_id["process-more"])
+
+    def test_a_long_value_is_shown_cut_with_its_length_and_copied_whole(self):
+        report = copy.deepcopy(self.report)
+        report["system"]["name"]["computerName"] = "A" * 400000
+        report["process"]["process"]["info"][0]["name"] = "p" * 400000 + "\u202e.exe"
+        script = "\n".join([
+            "var written = null;",
+            "Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {writeText: function (text) {"
+            " written = text; return Promise.resolve(); }}});",
+            vp.capture("computer-first", "document.querySelector('#machine .long-value').textContent"),
+            "document.querySelector('#machine .long-value .value-copy').click();",
+            vp.capture("computer-copied", "String(written === 'A'.repeat(400000))"),
+            "document.querySelector('#process-table .long-value .value-copy').click();",
+            vp.capture("process-copied", "written.slice(399990)"),
+            "document.querySelector('#machine .long-value .value-more').click();",
+            vp.capture("computer-more", "document.querySelector('#machine .long-value').textContent.replace(/A+/, function (a) { return a.length + ' A'; })"),
+            vp.capture("title-length", "String(document.title.length)")])
+        page = self.render(report_text(report), script=script)
+        first = page.by_id["computer-first"]
+        self.assertTrue(first.startswith("A" * 400 + "\u2026 (400000 characters, the first 400 shown)"), first[390:480])
+        self.assertNotIn("A" * 401, first)
+        self.assertIn("(400005 characters, the first 400 shown)", page.by_id["process-table"])
+        self.assertNotIn("p" * 401, page.by_id["process-table"])
+        # Each can be copied whole, as the page shows it, or seen in steps.
+        self.assertEqual(page.by_id["computer-copied"], "true")
+        self.assertEqual(page.by_id["process-copied"], "pppppppppp\\u202E.exe")
+        self.assertIn("4400 A\u2026 (400000 characters, the first 4400 shown)", page.by_id["computer-more"])
+        self.assertLess(int(page.by_id["title-length"]), 120)
+
+    def test_on_a_big_report_the_logs_reasons_and_block_chooser_are_near_the_top(self):
+        report = copy.deepcopy(self.report)
+        template = report["process"]["process"]["info"][0]
+        report["process"]["process"]["info"] = [dict(template, name="worker-%04d.exe" % i) for i in range(1300)]
+        report["process"]["process"]["count"] = 1300
+        del report["net"]
+        log = replace_line(self.log, "GetNetInfo cost", ["[ERROR]GetNetInfo fail, cost : 1 ms"])
+        top = "String(Math.round(document.getElementById(%s).getBoundingClientRect().top + window.scrollY))"
+        page = self.render(report_text(report), self.log + log, script="\n".join(
+            [vp.capture(name + "-top", top % json.dumps(name)) for name in ("log-block", "absent-net", "log")]))
+        # Within the first screen of 1366 x 768 (the log's own card is far below it).
+        self.assertLess(int(page.by_id["log-block-top"]), 768)
+        self.assertLess(int(page.by_id["absent-net-top"]), 768)
+        self.assertGreater(int(page.by_id["log-top"]), 10000)
+        self.assertIn("The log holds 2 calls", page.by_id["log-choice"])
+        self.assertIn("[ERROR]GetNetInfo fail, cost : 1 ms", page.by_id["absent-net"])
 
     def test_screenshot_of_a_real_report(self):
         path = os.path.join(self.dir, "report.html")

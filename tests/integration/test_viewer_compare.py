@@ -107,14 +107,19 @@ class Comparison(vp.ViewerTest):
         for i, name in enumerate(names):
             report["process"]["process"]["info"][i]["name"] = name
         report["system"]["name"]["computerName"] = names[0]
-        # A page as --html writes it, with script of the sender's own around it
-        # (that would run were the page opened as it is).
-        sent = vp.viewer_text().replace(vp.REPORT_SLOT, vp.REPORT_SLOT.replace("></", ">" + vp.html_safe_json(report_text(report)) + "</"))
-        sent = sent.replace("<body>", "<body><script>document.documentElement.setAttribute('data-pwned', 'sent')</script>"
-                                      '<meta http-equiv="refresh" content="0; url=https://203.0.113.7/">')
+        # A page as --html writes it: its hostile names shown as text.
+        sent = vp.page_with(report_text(report), "")
         page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(sent.encode("utf-8")))
         vp.check_nothing_ran(self, page, names)
         self.assertIn(names[0], page.by_id["machine"])
+        # With script of the sender's own around it (that would run were the page
+        # opened as it is): not the shape --html writes, refused whole.
+        tampered = sent.replace("<body>", "<body><script>document.documentElement.setAttribute('data-pwned', 'sent')</script>"
+                                          '<meta http-equiv="refresh" content="0; url=https://203.0.113.7/">')
+        page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(tampered.encode("utf-8")))
+        self.assertIn("The page strays from its shape at line", page.by_id["message"])
+        self.assertIn("No report loaded", page.by_id["view"])
+        self.assertNotIn(vp.MARK, page.root)
         self.assertNotIn('http-equiv="refresh"', page.dom)
 
     def test_a_page_without_its_report_says_so(self):

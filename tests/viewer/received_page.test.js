@@ -24,6 +24,7 @@ function logBlock(log) {
 const REPORT_OPEN = "<script type=\"application/json\" id=\"vantrel-report\">";
 const LOG_OPEN = "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">";
 const CLOSE = "</script>";
+const COMMENT = "\x3C!--";
 
 // A viewer page as the build makes it: markup, style, the two empty slots,
 // and a script whose text names the elements (as the viewer's own does).
@@ -60,113 +61,76 @@ test("a page whose call left no log lines gives an empty log, with no problem", 
   assert.deepEqual(logOfPage(page.logText), { logText: null, note: "The call that wrote this page left no log lines (device_log_debug.txt could not be written where it ran)." });
 });
 
-const FAULTY = [
-  {
-    name: "the viewer page itself: both elements empty",
-    page: viewerPage(EMPTY_REPORT_SLOT, EMPTY_LOG_SLOT),
-    report: null, log: null, problems: [/report element is empty/, /log element is empty/],
-  },
-  {
-    name: "any other page: no elements at all",
-    page: "<!doctype html><html><body><p id=\"vantrel-report\">{}</p><script>var x = 1;</script></body></html>",
-    report: null, log: null, problems: [/no report element/, /no log element/],
-  },
-  {
-    name: "two report elements",
-    page: writtenPage("{\"a\": 1}", "x").replace("</head>", REPORT_OPEN + "{\"b\": 2}" + CLOSE + "</head>"),
-    report: null, log: "x", problems: [/2 report elements/],
-  },
-  {
-    name: "two log elements",
-    page: writtenPage("{}", "x") + LOG_OPEN + "\"y\"" + CLOSE,
-    report: "{}", log: null, problems: [/2 log elements/],
-  },
-  {
-    name: "a report element of another type",
-    page: writtenPage("{}", "x").replace(REPORT_OPEN, REPORT_OPEN.replace("application/json", "text/javascript")),
-    report: null, log: "x", problems: [/type \u201ctext\/javascript\u201d, not application\/json/],
-  },
-  {
-    name: "a page cut short inside the report element",
-    page: writtenPage("{\"system\": {}}", "x").split("{\"system\"")[0] + "{\"sys",
-    report: null, log: null, problems: [/report element is not closed/, /no log element/],
-  },
-  {
-    name: "a log that is not one JSON string",
-    page: writtenPage("{}", "x").replace("\"x\"", "\"x\" \"y\""),
-    report: "{}", log: null, problems: [/log element does not hold the one JSON string/],
-  },
-  {
-    name: "a log element of an encoding the viewer does not read",
-    page: writtenPage("{}", "x").replace("data-encoding=\"json\"", "data-encoding=\"base64\n\n\""),
-    report: "{}", log: null, problems: [/data-encoding \u201cbase64\\n\\n\u201d, which/],
-  },
-  {
-    name: "markup pasted into the report element by hand is still data, and named",
-    page: writtenPage("{}", "x").replace(REPORT_OPEN + "{}", REPORT_OPEN + "{\"a\": \"<b>bold</b>\"}"),
-    // "</b>" does not end a script element: the element runs to its own end tag.
-    report: "{\"a\": \"<b>bold</b>\"}", log: "x", problems: [/report element holds "<", ">" or "&"/],
-  },
-  {
-    name: "a report pasted raw ends at the first end tag inside a name",
-    page: viewerPage(REPORT_OPEN + "{\"n\": \"</script><script>alert(1)</script>\"}" + CLOSE, LOG_OPEN + "\"x\"" + CLOSE),
-    report: "{\"n\": \"", log: "x", problems: [],
-  },
+// Pages that stray from the shape --html writes: each is refused whole, with
+// the reason and where it stands.
+const written = writtenPage("{\"system\": {}}", "x");
+const FAKE = REPORT_OPEN + "{\"fake\": 1}" + CLOSE;
+const STRAYS = [
+  ["any other page", "<!doctype html><html><body><p id=\"vantrel-report\">{}</p></body></html>", /does not start with <!DOCTYPE html>/],
+  ["no report element", viewerPage("", "").replace(/\n\n<script>[^]*/, ""), /no report element/],
+  ["a report element of another type", written.replace(REPORT_OPEN, REPORT_OPEN.replace("application/json", "text/javascript")), /a tag the viewer's page does not have/],
+  ["the id written with a character reference", written.replace(REPORT_OPEN, REPORT_OPEN.replace("vantrel-report", "&#118;antrel-report")), /a tag the viewer's page does not have/],
+  ["a fake element in an end tag's quoted attribute", written.replace("</head>", "</p title=\">" + FAKE + "\"></head>"), /an end tag the viewer's page does not write so/],
+  ["a comment ended by --!>", written.replace("</head>", COMMENT + " --!>" + FAKE + " --></head>"), /a comment that a browser ends elsewhere/],
+  ["an abrupt comment", written.replace("</head>", "\x3C!-->" + FAKE + "--></head>"), /a comment that a browser ends elsewhere/],
+  ["CDATA inside SVG", written.replace("<body>", "<body><svg><![CDATA[" + FAKE + "]]></svg>"), /a tag the viewer's page does not have/],
+  ["a template", written.replace("<body>", "<body><template>" + FAKE + "</template>"), /a tag the viewer's page does not have/],
+  ["svg title around the real element", written.replace(REPORT_OPEN, "<svg><title>" + REPORT_OPEN), /a tag the viewer's page does not have/],
+  ["math around the real element", written.replace(REPORT_OPEN, "<math>" + REPORT_OPEN), /a tag the viewer's page does not have/],
+  ["another character encoding", written.replace("<meta charset=\"utf-8\">", "<meta charset=\"windows-1252\">"), /a character encoding other than UTF-8/],
+  ["no encoding declared", written.replace("<meta charset=\"utf-8\">", ""), /does not declare UTF-8/],
+  ["the encoding declared too late for a browser", written.replace("<meta charset=\"utf-8\">", "\x3C!-- " + "x".repeat(1024) + " --><meta charset=\"utf-8\">"), /does not declare UTF-8/],
+  ["the encoding set by http-equiv", written.replace("<head>", "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"), /encoding set by http-equiv/],
+  ["a script before the report element", written.replace("</head>", "<script>var a;</script></head>"), /a tag the viewer's page does not have/],
+  ["an element with the report's id before it", written.replace("<body>", "<body><div id=\"vantrel-report\">{}</div>"), /an element with the id of the report/],
+  ["an attribute in single quotes", written.replace("<html lang=\"en\">", "<html lang='en'>"), /attributes in double quotes/],
+  ["an attribute written twice", written.replace("<html lang=\"en\">", "<html lang=\"en\" lang=\"de\">"), /an attribute written twice/],
+  ["a title not closed as written", written.replace("</title>", "</title >"), /a <title> without its end tag/],
+  ["markup pasted into the report element", written.replace("{\"system\"", "{\"a\": \"<b>b</b>\", \"system\""), /the report element holds "<"/],
+  ["an ampersand in the report element", written.replace("{\"system\"", "{\"a\": \"&amp;\", \"system\""), /the report element holds "&"/],
+  ["a page cut short in the report element", written.split("{\"system\"")[0] + "{\"sys", /the report element is not closed/],
+  ["a second report element after the first", written.replace(CLOSE + "\n" + LOG_OPEN, CLOSE + FAKE + "\n" + LOG_OPEN), /a line end was expected/],
+  ["a log element of another encoding", written.replace("data-encoding=\"json\"", "data-encoding=\"base64\""), /the log element was expected/],
+  ["an html tag after the log that would give the root the report's id", written.replace("</body>", "<html id=\"vantrel-report\"></body>"), /<\/body> was expected/],
+  ["the script double-escape in the viewer's script", written.replace("var other", "var c = '\x3C!--<script>'; var other"), /a comment opening inside the viewer's script/],
+  ["more after the page's end", written + "<p>more</p>", /expected to end with <\/html>/],
 ];
 
-for (const c of FAULTY) {
-  test("a faulty page: " + c.name, () => {
-    const page = readReceivedPage(c.page);
-    assert.equal(page.reportText, c.report);
-    assert.equal(page.logText, c.log);
-    assert.equal(page.problems.length, c.problems.length, page.problems.join("\n"));
-    c.problems.forEach((p, i) => assert.match(page.problems[i], p));
-    page.problems.forEach((p) => assert.ok(!/\n/.test(p), "a problem on one line: " + p));
-    // What the page shows: the page's own log or none, never an earlier file's log.
-    const shown = logOfPage(page.logText);
-    assert.equal(shown.logText, c.log);
-    if (c.log === null) assert.match(shown.note, /log of this page could not be read/);
-    else assert.equal(shown.note, "");
-  });
-}
-
-test("a problem quotes a long name cut, on one line", () => {
-  const page = readReceivedPage(writtenPage("{}", "x").replace(REPORT_OPEN, REPORT_OPEN.replace("application/json", "x".repeat(5000) + "\n")));
-  assert.equal(page.problems.length, 1);
-  assert.ok(page.problems[0].length < 200, page.problems[0]);
-  assert.match(page.problems[0], /\(5001 characters\)/);
+test("a page that strays from the shape --html writes is refused whole, saying where and why", () => {
+  for (const [what, text, reason] of STRAYS) {
+    const page = readReceivedPage(text);
+    assert.equal(page.reportText, null, what);
+    assert.equal(page.logText, null, what);
+    assert.equal(page.problems.length, 1, what);
+    assert.match(page.problems[0], /^The page strays from its shape at line \d+, column \d+ \(/, what);
+    assert.match(page.problems[0], reason, what + ": " + page.problems[0]);
+    assert.match(page.problems[0], /not a page as vantrel-query.exe --html writes it/, what);
+    assert.deepEqual(logOfPage(page.logText), { logText: null, note: "The log of this page could not be read, so none is shown with its report." });
+  }
 });
 
-const MARKUP_CASES = [
-  { name: "upper case, other attribute order, single and no quotes",
-    page: "<HTML><SCRIPT ID=vantrel-report TYPE='Application/JSON' >{\"a\":1}</SCRIPT ><Script type=text/plain id=\"vantrel-log\" data-encoding=JSON>\"l\"</script\n>",
-    report: "{\"a\":1}", log: "l" },
-  { name: "the first of a repeated attribute counts",
-    page: "<script id=\"vantrel-report\" id=\"other\" type=\"application/json\">{}</script><script id=vantrel-log id=x type=text/plain>raw log\r\n</script>",
-    report: "{}", log: "raw log\r\n" },
-  { name: "elements inside comments, attribute values and other raw text are no elements",
-    page: "<!-- " + REPORT_OPEN + "{\"fake\":1}" + CLOSE + " --><div title=\"" + REPORT_OPEN + "\">" +
-          "<textarea>" + LOG_OPEN + "\"fake\"" + CLOSE + "</textarea><title>" + LOG_OPEN + "</title><!---->" +
-          "<script>var s = \"" + REPORT_OPEN + "\";</script><!-->" + REPORT_OPEN + "{\"real\":1}" + CLOSE +
-          "<?xml " + LOG_OPEN + "?>" + LOG_OPEN + "\"real\"" + CLOSE,
-    report: "{\"real\":1}", log: "real" },
-  { name: "\"</\" and a character that starts no name opens a bogus comment to the next \">\"",
-    page: "</ " + REPORT_OPEN + "{\"hidden\":1}" + CLOSE + "</>" + REPORT_OPEN + "{\"real\":1}" + CLOSE + "</1" + LOG_OPEN + "\"hidden\"" +
-          CLOSE + LOG_OPEN + "\"real\"" + CLOSE + "</",
-    report: "{\"real\":1}", log: "real" },
-  { name: "an end tag must end the name: </scripts> does not close",
-    page: REPORT_OPEN + "{\"a\": \"</scripts>\"}" + CLOSE + LOG_OPEN + "\"l\"" + CLOSE,
-    report: "{\"a\": \"</scripts>\"}", log: "l", problems: 1 },
-];
+test("a page as --html writes it is read with a byte-order mark and with CR LF line ends, as a browser reads them", () => {
+  const crlf = writtenPage(HOSTILE_REPORT, LOG).replace(/\n/g, "\r\n");
+  const page = readReceivedPage("\uFEFF" + crlf);
+  assert.deepEqual(page.problems, []);
+  assert.equal(page.reportText, reportBlock(HOSTILE_REPORT));
+  assert.equal(page.logText, LOG);
+});
 
-for (const c of MARKUP_CASES) {
-  test("reading the markup: " + c.name, () => {
-    const page = readReceivedPage(c.page);
-    assert.equal(page.reportText, c.report);
-    assert.equal(page.logText, c.log);
-    assert.equal(page.problems.length, c.problems || 0, page.problems.join("\n"));
-  });
-}
+test("the viewer itself (both elements empty) gives no report and says so", () => {
+  const page = readReceivedPage(viewerPage(EMPTY_REPORT_SLOT, EMPTY_LOG_SLOT));
+  assert.equal(page.reportText, null);
+  assert.equal(page.logText, null);
+  assert.match(page.problems[0], /report element is empty/);
+  assert.match(page.problems[1], /log element is empty/);
+});
+
+test("a log element that is not one JSON string is named, and the report still taken", () => {
+  const page = readReceivedPage(writtenPage("{}", "x").replace("\"x\"", "\"x\" \"y\""));
+  assert.equal(page.reportText, "{}");
+  assert.equal(page.logText, null);
+  assert.deepEqual(page.problems, ["The page's log element does not hold the one JSON string that --html writes: the log cannot be read."]);
+});
 
 test("the viewer's own elements are read as a received page's are", () => {
   const cases = [
@@ -200,6 +164,6 @@ test("no module's text can end or change the page's script element it is put in"
   const dir = path.join(__dirname, "..", "..", "viewer", "src");
   for (const name of fs.readdirSync(dir).filter((n) => n.endsWith(".js"))) {
     const text = fs.readFileSync(path.join(dir, name), "utf8");
-    assert.ok(!/<\/script|<!--/i.test(text), name + " holds an end tag or comment opening");
+    assert.ok(!/<\/script|<!--|<\/body/i.test(text), name + " holds an end tag or comment opening");
   }
 });

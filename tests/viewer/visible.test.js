@@ -54,3 +54,11 @@ test("a quoted text stays on one line, its invisible characters marked, cut with
   ];
   for (const [text, max, shown] of cases) assert.equal(visible.quotedText(text, max), shown, JSON.stringify(text));
 });
+
+test("a long text is cut at a character boundary, with what is left after it", () => {
+  assert.deepEqual(visible.cutText("abc", 3), { head: "abc", rest: 0 });
+  assert.deepEqual(visible.cutText("abcd", 3), { head: "abc", rest: 1 });
+  // Never half of a surrogate pair.
+  assert.deepEqual(visible.cutText("ab\ud83d\ude00c", 3), { head: "ab", rest: 3 });
+  assert.deepEqual(visible.cutText("A".repeat(400000), 400), { head: "A".repeat(400), rest: 399600 });
+});

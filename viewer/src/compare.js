@@ -220,17 +220,29 @@ function nameOf(kind, it) {
 function pairing(kind, olds, news, oldSide, newSide) {
   const pairs = new Array(olds.length), taken = new Array(news.length).fill(false);
   const content = (it) => canonical(kind.content(it));
-  function pair(o, candidates, same) {
-    if (pairs[o] !== undefined) return;
-    const n = candidates.find((j) => !taken[j] && (!same || same(olds[o]) === same(news[j])));
-    if (n !== undefined) { pairs[o] = n; taken[n] = true; }
+  // Each unpaired old item with the first unpaired new one of the same `key`
+  // (queues by key, so that a crafted list of one name stays linear).
+  function round(oldKey, newKey, oldIndices) {
+    const queues = new Map();
+    news.forEach((it, n) => {
+      if (taken[n]) return;
+      const k = newKey(n);
+      if (!queues.has(k)) queues.set(k, []);
+      queues.get(k).push(n);
+    });
+    oldIndices.forEach((o) => {
+      const q = pairs[o] === undefined ? queues.get(oldKey(o)) : undefined;
+      if (q && q.length) { pairs[o] = q.shift(); taken[pairs[o]] = true; }
+    });
   }
-  const rounds = [canonical].concat(kind.content ? [content] : [], [null]);
-  rounds.forEach((same) => olds.forEach((_, o) => pair(o, newSide.indices(oldSide.keys[o]), same)));
-  const leftOld = olds.map((_, o) => o).filter((o) => pairs[o] === undefined);
-  const leftNew = news.map((_, n) => n).filter((n) => !taken[n]);
-  if (kind.renamed === "single" && olds.length === 1 && news.length === 1) pair(0, leftNew, null);
-  else if (kind.renamed === "content") leftOld.forEach((o) => { if (get(olds[o], "ID") !== undefined) pair(o, leftNew, content); });
+  const all = olds.map((_, o) => o);
+  const byName = (same) => round((o) => oldSide.keys[o] + "\u0001" + same(olds[o]), (n) => newSide.keys[n] + "\u0001" + same(news[n]), all);
+  byName(canonical);
+  if (kind.content) byName(content);
+  byName(() => "");
+  const leftOld = all.filter((o) => pairs[o] === undefined);
+  if (kind.renamed === "single" && olds.length === 1 && news.length === 1) round(() => "", () => "", leftOld);
+  else if (kind.renamed === "content") round((o) => content(olds[o]), (n) => content(news[n]), leftOld.filter((o) => get(olds[o], "ID") !== undefined));
   return { pairs: pairs, taken: taken };
 }
 

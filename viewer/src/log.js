@@ -38,7 +38,7 @@ function splitLog(text) {
     if (!current) { current = { timestamp: "", lines: [] }; blocks.push(current); }
     current.lines.push(lines[i]);
   }
-  return blocks.filter(function (b) { return b.timestamp || b.lines.some(function (l) { return l !== ""; }); });
+  return blocks.filter((b) => b.timestamp || b.lines.some((l) => l !== ""));
 }
 
 // What one block says about each section: its stage line, whether that
@@ -46,8 +46,8 @@ function splitLog(text) {
 // and whether the CPU usage could be measured.
 function readBlock(block) {
   let stages = Object.create(null), pending = [], cpuNotMeasured = false;
-  block.lines.forEach(function (line) {
-    if (line === "" || FRAME_LINES.some(function (r) { return r.test(line); })) return;
+  block.lines.forEach((line) => {
+    if (line === "" || FRAME_LINES.some((r) => r.test(line))) return;
     if (line === CPU_NOT_MEASURED) cpuNotMeasured = true;
     const dropped = DROPPED.exec(line);
     if (dropped) {
@@ -97,11 +97,11 @@ function takenAt(block) {
 function failureLines(info, absentKeys) {
   if (!info) return [];
   const explained = Object.create(null);
-  absentKeys.forEach(function (key) {
+  absentKeys.forEach((key) => {
     const s = info.read.stages[key];
-    if (s) s.lines.concat([s.line, s.dropped]).forEach(function (l) { if (l) explained[l] = true; });
+    if (s) s.lines.concat([s.line, s.dropped]).forEach((l) => { if (l) explained[l] = true; });
   });
-  return info.block.lines.filter(function (l) {
+  return info.block.lines.filter((l) => {
     return /^\[(ERROR|WARNING|Warning)\]|fail!?$|fail,/.test(l) && !explained[l] && l !== CPU_NOT_MEASURED;
   });
 }

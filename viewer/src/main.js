@@ -8,6 +8,7 @@ const logs = require("./log.js");
 const { el, append } = require("./elements.js");
 const reportPage = require("./report_page.js");
 const received = require("./received_page.js");
+const visible = require("./visible.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
 const { createSurvey } = require("./survey_view.js");
@@ -96,7 +97,7 @@ function showPage() {
   const comparison = comparisonFor(others);
   const notes = differs.concat(others), notice = shape.noticeOf(notes);
   const computer = shown(get(report, "system", "name", "computerName"));
-  document.title = "Vantrel report" + (computer ? " \u2014 " + computer : "");
+  document.title = "Vantrel report" + (computer ? " \u2014 " + visible.cutText(computer, visible.NAME_MAX).head : "");
   state.page = reportPage.showReport(view, report, logInfo, state.logSource, chooseBlock, comparison, state.processSort);
   setMessage(notice && notice.kind, notice && notice.title, notes, state.page.kit);
 }
@@ -145,13 +146,18 @@ function refusedForLength(bytes, source, slot, what) {
 function showReportBytes(bytes, source) {
   if (refusedForLength(bytes, source, "reportText", "shown")) return;
   const d = read.decodeBytes(bytes), notes = d.note ? [d.note] : [];
-  if (received.looksLikePage(d.text)) { showReceivedPage(d.text, source, notes); return; }
+  if (received.looksLikePage(d.text)) { showReceivedPage(pageOf(d), source, notes); return; }
   showReportText(d.text, source + " (" + d.encoding + ")", notes);
 }
-// A page written by --html (a page a customer sent): its report and log
-// elements are read as text; nothing of the page runs or is shown.
-function showReceivedPage(text, source, notes) {
-  const page = received.readReceivedPage(text);
+// A page written by --html (a page a customer sent), decoded: its report and
+// log elements read as text (received_page.js); --html writes UTF-8 only.
+function pageOf(decoded) {
+  if (/^UTF-8/.test(decoded.encoding)) return received.readReceivedPage(decoded.text);
+  return { reportText: null, logText: null, problems: ["The page is not UTF-8 text (it reads as " + decoded.encoding +
+    "), as vantrel-query.exe --html writes it: it is not a page of Vantrel's, so nothing is taken from it."] };
+}
+// A page a customer sent: nothing of it runs or is shown.
+function showReceivedPage(page, source, notes) {
   const problems = notes.concat(page.problems).map((p) => note("file", p));
   takePageLog(page.logText, source + " (its log element)", []);
   if (page.reportText === null) {
@@ -175,7 +181,7 @@ function showCompareBytes(bytes, source) {
   const d = read.decodeBytes(bytes), notes = d.note ? [note("file", "The earlier report: " + d.note)] : [];
   let text = d.text, label = " (" + d.encoding + ")";
   if (received.looksLikePage(text)) {
-    const page = received.readReceivedPage(text);
+    const page = pageOf(d);
     page.problems.forEach((p) => notes.push(note("file", "The earlier report: " + p)));
     text = page.reportText;
     label = " (a page written by --html, read as data)";

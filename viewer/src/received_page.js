@@ -1,8 +1,8 @@
 "use strict";
 // Reading a page that `vantrel-query.exe --html` wrote (a page a customer
-// sends) as data: the text of its report element and of its log element,
-// found by reading the page's markup as text. Nothing of the page is run,
-// parsed into a document or shown; the page may be any HTML at all.
+// sends) as data: the text of its report element and of its log element.
+// Nothing of the page is run, parsed into a document or shown; the page may
+// be any HTML at all.
 //
 // API
 //   looksLikePage(text) -> true when the text is markup rather than a report
@@ -11,153 +11,194 @@
 //   readReceivedPage(text) -> { reportText, logText, problems }
 //     reportText: the report element's text, blanks around it removed, for the
 //                 viewer's JSON reader (which turns the \u003c escapes that
-//                 --html writes back into characters); null when it cannot be
-//                 taken (missing, duplicated, of another type, not closed, empty)
-//     logText:    the log block: the JSON string that --html writes
-//                 (data-encoding="json") decoded, or the element's text as it
-//                 stands when it has no data-encoding; "" when the call that wrote
-//                 the page left no log lines; null when it cannot be taken
-//     problems:   sentences for the engineer, one per fault of the page's two
-//                 elements (none for a page as --html writes it); names from the
-//                 page are quoted on one line and cut to 60 characters
+//                 --html writes back into characters); null when the page is
+//                 refused or its report element is empty (the viewer itself)
+//     logText:    the log block: the JSON string that --html writes decoded;
+//                 "" when the call that wrote the page left no log lines; null
+//                 when the page is refused or has the viewer's empty log element
+//     problems:   sentences for the engineer (none for a page as --html writes
+//                 it): why the page is refused, or that it is the viewer itself
 //   elementText(content) -> an element's text with the blanks JSON allows
 //     around a document removed ("" for an empty element): the report's text
-//   logOfElement(content, encoding) -> { logText, problem }: the log element's
-//     text read as readReceivedPage reads it; encoding is the element's
-//     data-encoding attribute (null or undefined without one); problem is ""
-//     or the sentence why logText is null
+//   logOfElement(content, encoding) -> { logText, problem }: the viewer's own
+//     log element read (its text as the browser gives it, and its
+//     data-encoding attribute: "json", or null or undefined without one);
+//     problem is "" or the sentence why logText is null
 //   logOfPage(logText) -> { logText, note }: what the page shows of a page's
 //     log: the log, or null with the note saying why there is none (the call
 //     left no log lines, or the log could not be read); an earlier file's log
 //     never stands beside the page's report
-//   These three are what the viewer uses on its own elements as well.
 //
-// How the page is read: as a browser's HTML tokenizer reads it, in the parts
-// that decide where an element starts and ends. Comments, doctype,
-// processing instructions and end tags are skipped ("</" and a character
-// that starts no tag name opens a bogus comment that runs to the next ">");
-// a start tag's attributes are read with double, single or no quotes (names
-// case-insensitive, the first of a repeated name counts, values as written:
-// --html writes no character references);
-// the content of script, style, textarea, title and the other raw-text
-// elements runs to the first end tag of that name, so that markup inside a
-// script's text is no element. (A browser lets a script whose text holds a
-// comment opening followed by a script start tag run past that end tag; the
-// viewer does not follow that: no page --html writes has such a script, and
-// in one made by hand the viewer may take an element that a browser reads as
-// that script's text.) The report element is the script element whose
-// id is "vantrel-report" and whose type is application/json; the log element
-// the one whose id is "vantrel-log" and whose type is text/plain.
+// How the page is read: --html writes one fixed shape (tools/html_report.cpp
+// fills the two empty elements of viewer/page.html), and a page is read only
+// as far as it keeps to it; a page that strays is not a Vantrel page and is
+// refused with the place and the reason. The shape:
+//   "<!DOCTYPE html>", then markup of the viewer's own vocabulary only: start
+//   tags of the elements in PAGE_ELEMENTS with lower-case attribute names and
+//   double-quoted values without "&" (no character reference can make an id),
+//   none repeated and none an id of the two elements; end tags "</name>" of
+//   those elements; comments (opened by "<" "!--") that a browser ends where the first
+//   "-->" stands; the text of title and style up to their own end tag; a
+//   <meta> whose charset, if it has one, is utf-8 (and one such in the first
+//   1024 bytes, where a browser looks for it); text without "<" or NUL;
+//   then the report element's start tag as REPORT_OPEN has it, its text (no
+//   "<", ">", "&" or NUL: --html writes them as JSON escapes), its end tag, a
+//   line end, the log element's start tag as LOG_OPEN has it, its text (the
+//   same), its end tag, a line end, and the viewer's own script
+//   (<script>, text with no "<\/script" and no comment opening, <\/script>) and
+//   "<\/body>", "<\/html>" on lines of their own.
+// In that vocabulary a browser's parser is in no foreign content, template,
+// table, raw-text or scripting-dependent state where the report element
+// starts, so it finds the same two elements with the same text (its line ends
+// CR LF read as LF, as a browser reads them); tests/integration/
+// test_viewer_received.py holds the viewer against Chromium's own parser.
 
 const { quotedText } = require("./visible.js");
 
-const REPORT_ID = "vantrel-report";
-const LOG_ID = "vantrel-log";
+const REPORT_OPEN = "<script type=\"application/json\" id=\"vantrel-report\">";
+const LOG_OPEN = "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">";
+const EMPTY_LOG = "<script type=\"text/plain\" id=\"vantrel-log\"><\/script>";
+const SCRIPT_CLOSE = "<\/script>";
+const IDS = ["vantrel-report", "vantrel-log"];
 // Written with an escape: this file's text stands inside the page's own
 // script element, where a comment opening would change how it is read.
 const COMMENT_OPEN = "\x3C!--";
-const RAW_TEXT = ["script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"];
+// The elements the viewer's page has before its report element; title and
+// style hold raw text up to their own end tag; meta and input are void.
+const PAGE_ELEMENTS = ["html", "head", "meta", "title", "style", "body", "header", "h1", "label", "input", "span", "div", "main"];
+const RAW_TEXT = ["title", "style"];
+// Where a browser looks for the page's encoding before it reads the page.
+const CHARSET_WITHIN = 1024;
+const NOT_A_PAGE = "it is not a page as vantrel-query.exe --html writes it, so nothing is taken from it.";
 
 function looksLikePage(text) {
   const m = /^[\s\uFEFF]*(.)/.exec(text);
   return m !== null && m[1] === "<";
 }
 
-function isTagStart(c) {
-  return c !== undefined && /[A-Za-z]/.test(c);
-}
-function isSpace(c) {
-  return c === " " || c === "\t" || c === "\n" || c === "\r" || c === "\f";
+class Strays {
+  constructor(at, what) { this.at = at; this.what = what; }
 }
 
-// A start tag at `lt`: its lower-case name, attributes and the index after
-// its ">"; null when the text ends inside it.
-function readTag(text, lt) {
-  const n = text.length;
-  let i = lt + 1;
-  while (i < n && !isSpace(text[i]) && text[i] !== "/" && text[i] !== ">") i++;
-  const name = text.slice(lt + 1, i).toLowerCase();
-  const attrs = Object.create(null);
+// The line and column of an index, for the sentence of a refusal.
+function place(text, at) {
+  const before = text.slice(0, at).split("\n");
+  return "line " + before.length + ", column " + (before[before.length - 1].length + 1);
+}
+
+// Where `what` (letters and "<" "/") first stands from `from`, in any case; -1 when nowhere.
+function indexOfIgnoringCase(text, what, from) {
+  const pattern = new RegExp(what.replace("/", "\\/"), "ig");
+  pattern.lastIndex = from;
+  const m = pattern.exec(text);
+  return m ? m.index : -1;
+}
+
+function lineEnd(text, at) {
+  if (text.startsWith("\r\n", at)) return at + 2;
+  if (text[at] === "\n") return at + 1;
+  throw new Strays(at, "a line end was expected");
+}
+
+// A start tag at `lt` of the page's vocabulary; the index after its ">".
+function startTag(text, lt, declared) {
+  const name = /^<([a-z][a-z0-9]*)/.exec(text.slice(lt, lt + 12));
+  if (!name || PAGE_ELEMENTS.indexOf(name[1]) < 0) throw new Strays(lt, "a tag the viewer's page does not have");
+  const tag = name[1], attrs = Object.create(null);
+  const ATTRIBUTE = /[\t\n\f\r ]+([a-z][a-z0-9-]*)(?:="([^"&<]*)")?|[\t\n\f\r ]*(>)/y;
+  ATTRIBUTE.lastIndex = lt + 1 + tag.length;
   for (;;) {
-    while (i < n && (isSpace(text[i]) || text[i] === "/")) i++;
-    if (i >= n) return null;
-    if (text[i] === ">") return { name: name, attrs: attrs, end: i + 1 };
-    const start = i;
-    i++;   // a name may start with "="
-    while (i < n && !isSpace(text[i]) && text[i] !== "/" && text[i] !== ">" && text[i] !== "=") i++;
-    const attr = text.slice(start, i).toLowerCase();
-    let value = "";
-    let j = i;
-    while (j < n && isSpace(text[j])) j++;
-    if (text[j] === "=") {
-      j++;
-      while (j < n && isSpace(text[j])) j++;
-      if (text[j] === "\"" || text[j] === "'") {
-        const close = text.indexOf(text[j], j + 1);
-        if (close < 0) return null;
-        value = text.slice(j + 1, close);
-        j = close + 1;
-      } else {
-        const from = j;
-        while (j < n && !isSpace(text[j]) && text[j] !== ">") j++;
-        value = text.slice(from, j);
-      }
-      i = j;
-    }
-    if (!(attr in attrs)) attrs[attr] = value;
+    const at = ATTRIBUTE.lastIndex, m = ATTRIBUTE.exec(text);
+    if (!m) throw new Strays(at, "a tag the viewer's page does not write so (attributes in double quotes, without \"&\")");
+    if (m[3]) break;
+    if (m[1] in attrs) throw new Strays(at, "an attribute written twice");
+    attrs[m[1]] = m[2] === undefined ? "" : m[2];
   }
+  if (IDS.indexOf(attrs.id) >= 0) throw new Strays(lt, "an element with the id of the report or log element before the report element");
+  if (tag === "meta" && "charset" in attrs && attrs.charset.toLowerCase() !== "utf-8") throw new Strays(lt, "a character encoding other than UTF-8");
+  if (tag === "meta" && "charset" in attrs && new TextEncoder().encode(text.slice(0, ATTRIBUTE.lastIndex)).length <= CHARSET_WITHIN) declared.utf8 = true;
+  if (tag === "meta" && (attrs["http-equiv"] || "").toLowerCase() === "content-type") throw new Strays(lt, "a character encoding set by http-equiv");
+  let end = ATTRIBUTE.lastIndex;
+  if (RAW_TEXT.indexOf(tag) >= 0) {
+    const close = indexOfIgnoringCase(text, "<\/" + tag, end);
+    if (close < 0 || !text.startsWith("</" + tag + ">", close)) throw new Strays(end, "a <" + tag + "> without its end tag");
+    end = close + tag.length + 3;
+  }
+  return end;
 }
 
-// The end of a raw-text element's content: the first "</name" followed by a
-// blank, "/" or ">"; its content end and the index after the end tag, or null.
-function findEndTag(text, name, from) {
-  let at = from;
+// The index of the report element: the page's markup before it read as the shape allows.
+function beforeReport(text) {
+  if (!text.startsWith("<!DOCTYPE html>")) throw new Strays(0, "the page does not start with <!DOCTYPE html>");
+  let i = "<!DOCTYPE html>".length;
+  const declared = { utf8: false };
   for (;;) {
-    at = text.indexOf("</", at);
-    if (at < 0) return null;
-    const after = text[at + 2 + name.length];
-    if (text.substr(at + 2, name.length).toLowerCase() === name && (after === undefined || isSpace(after) || after === "/" || after === ">")) {
-      const gt = text.indexOf(">", at + 2 + name.length);
-      return { contentEnd: at, end: gt < 0 ? text.length : gt + 1 };
-    }
-    at += 2;
-  }
-}
-
-// Every script element of the page: its attributes and content, or closed false.
-function scriptElements(text) {
-  const scripts = [];
-  const n = text.length;
-  let i = 0;
-  while (i < n) {
     const lt = text.indexOf("<", i);
-    if (lt < 0) break;
-    const next = text[lt + 1];
+    if (lt < 0) throw new Strays(text.length, "the page has no report element (it ends before one)");
+    if (text.slice(i, lt).indexOf("\u0000") >= 0) throw new Strays(i + text.slice(i, lt).indexOf("\u0000"), "a NUL character");
+    if (text.startsWith(REPORT_OPEN, lt)) {
+      if (!declared.utf8) throw new Strays(lt, "the page does not declare UTF-8 (<meta charset=\"utf-8\"> in its first 1024 bytes)");
+      return lt;
+    }
     if (text.startsWith(COMMENT_OPEN, lt)) {
-      if (text.startsWith(COMMENT_OPEN + ">", lt)) { i = lt + 5; continue; }
-      if (text.startsWith(COMMENT_OPEN + "->", lt)) { i = lt + 6; continue; }
-      const end = text.indexOf("-->", lt + 4);
-      i = end < 0 ? n : end + 3;
-    } else if (next === "!" || next === "?" || (next === "/" && lt + 2 < n)) {
-      const end = text.indexOf(">", lt + 2);
-      i = end < 0 ? n : end + 1;
-    } else if (isTagStart(next)) {
-      const tag = readTag(text, lt);
-      if (!tag) break;
-      i = tag.end;
-      if (tag.name === "plaintext") break;
-      if (RAW_TEXT.indexOf(tag.name) < 0) continue;
-      const close = findEndTag(text, tag.name, tag.end);
-      if (tag.name === "script") {
-        scripts.push({ attrs: tag.attrs, content: text.slice(tag.end, close ? close.contentEnd : n), closed: close !== null });
+      const end = text.indexOf("-->", lt + 4), early = text.indexOf("--!>", lt + 4);
+      if (end < 0) throw new Strays(lt, "a comment that is not closed");
+      if (text.startsWith(">", lt + 4) || text.startsWith("->", lt + 4) || (early >= 0 && early < end)) {
+        throw new Strays(lt, "a comment that a browser ends elsewhere");
       }
-      if (!close) break;
-      i = close.end;
+      i = end + 3;
+    } else if (text[lt + 1] === "/") {
+      const m = /^<\/([a-z][a-z0-9]*)>/.exec(text.slice(lt, lt + 12));
+      if (!m || PAGE_ELEMENTS.indexOf(m[1]) < 0) throw new Strays(lt, "an end tag the viewer's page does not write so");
+      i = lt + m[0].length;
     } else {
-      i = lt + 1;
+      i = startTag(text, lt, declared);
     }
   }
-  return scripts;
+}
+
+// The text of an element of the shape from `at` (just after its start tag):
+// up to "<\/script>", with nothing in it that --html never writes there.
+function blockAt(text, at, what) {
+  const lt = text.indexOf("<", at);
+  if (lt < 0) throw new Strays(text.length, "the " + what + " element is not closed: the page is cut short");
+  if (!text.startsWith(SCRIPT_CLOSE, lt)) throw new Strays(lt, "the " + what + " element holds \"<\", which --html never writes there");
+  const content = text.slice(at, lt), bad = /[>&\u0000]/.exec(content);
+  if (bad) throw new Strays(at + bad.index, "the " + what + " element holds " + JSON.stringify(bad[0]) + ", which --html never writes there");
+  return { content: content.replace(/\r\n?/g, "\n"), end: lt + SCRIPT_CLOSE.length };
+}
+
+// After the log element: the viewer's own script and the page's end.
+function afterLog(text, at) {
+  let i = lineEnd(text, at);
+  if (!text.startsWith("<script>", i)) throw new Strays(i, "the viewer's script was expected after the log element");
+  i += "<script>".length;
+  const close = indexOfIgnoringCase(text, "<\/script", i), comment = text.indexOf(COMMENT_OPEN, i);
+  if (close < 0 || !text.startsWith(SCRIPT_CLOSE, close)) throw new Strays(i, "the viewer's script is not closed");
+  if (comment >= 0 && comment < close) throw new Strays(comment, "a comment opening inside the viewer's script");
+  i = lineEnd(text, close + SCRIPT_CLOSE.length);
+  if (!text.startsWith("<\/body>", i)) throw new Strays(i, "<\/body> was expected after the viewer's script");
+  i = lineEnd(text, i + "<\/body>".length);
+  if (!text.startsWith("<\/html>", i) || !/^[\t\n\f\r ]*$/.test(text.slice(i + "<\/html>".length))) {
+    throw new Strays(i, "the page was expected to end with <\/html>");
+  }
+}
+
+function readShape(text) {
+  const at = beforeReport(text);
+  const report = blockAt(text, at + REPORT_OPEN.length, "report");
+  let i = lineEnd(text, report.end);
+  let log = null;
+  if (text.startsWith(LOG_OPEN, i)) {
+    log = blockAt(text, i + LOG_OPEN.length, "log");
+    i = log.end;
+  } else if (text.startsWith(EMPTY_LOG, i)) {
+    i += EMPTY_LOG.length;
+  } else {
+    throw new Strays(i, "the log element was expected after the report element");
+  }
+  afterLog(text, i);
+  return { report: report.content, log: log === null ? null : log.content };
 }
 
 function elementText(content) {
@@ -193,50 +234,27 @@ function logOfPage(logText) {
   return { logText: logText, note: "" };
 }
 
-// The one element of that id and type, or null with the reason in problems.
-function theElement(scripts, id, type, what, problems) {
-  const found = scripts.filter((s) => s.attrs.id === id);
-  if (found.length === 0) {
-    problems.push("The page has no " + what + " element (a script element with id \"" + id + "\"): it is not a page written by vantrel-query.exe --html.");
-    return null;
-  }
-  if (found.length > 1) {
-    problems.push("The page has " + found.length + " " + what + " elements (id \"" + id + "\"), where vantrel-query.exe --html writes one: none of them is taken.");
-    return null;
-  }
-  const el = found[0];
-  const actual = "type" in el.attrs ? el.attrs.type : "";
-  if (actual.trim().toLowerCase() !== type) {
-    problems.push("The page's " + what + " element has the type " + quotedText(actual, 60) + ", not " + type + ": it is not taken.");
-    return null;
-  }
-  if (!el.closed) {
-    problems.push("The page's " + what + " element is not closed: the page is cut short.");
-    return null;
-  }
-  if (/[<>&]/.test(el.content)) {
-    problems.push("The page's " + what + " element holds \"<\", \">\" or \"&\", which vantrel-query.exe --html never writes there: the page was changed after it was written.");
-  }
-  return el;
-}
-
 function readReceivedPage(text) {
+  const s = String(text).replace(/^\uFEFF/, "");
+  let shape;
+  try {
+    shape = readShape(s);
+  } catch (e) {
+    if (!(e instanceof Strays)) throw e;
+    return { reportText: null, logText: null, problems: ["The page strays from its shape at " + place(s, e.at) + " (" + e.what + "): " + NOT_A_PAGE] };
+  }
   const problems = [];
-  const scripts = scriptElements(String(text));
-  let reportText = null, logText = null;
-  const report = theElement(scripts, REPORT_ID, "application/json", "report", problems);
-  if (report) {
-    const t = elementText(report.content);
-    if (t === "") problems.push("The page's report element is empty: the page holds no report (it is the viewer itself, not a page written by --html).");
-    else reportText = t;
+  const reportText = elementText(shape.report);
+  if (reportText === "") problems.push("The page's report element is empty: the page holds no report (it is the viewer itself, not a page written by --html).");
+  let logText = null;
+  if (shape.log === null) {
+    problems.push("The page's log element is empty: the page holds no log.");
+  } else {
+    const log = logOfElement(shape.log, "json");
+    logText = log.logText;
+    if (log.problem) problems.push(log.problem);
   }
-  const log = theElement(scripts, LOG_ID, "text/plain", "log", problems);
-  if (log) {
-    const read = logOfElement(log.content, "data-encoding" in log.attrs ? log.attrs["data-encoding"] : null);
-    logText = read.logText;
-    if (read.problem) problems.push(read.problem);
-  }
-  return { reportText: reportText, logText: logText, problems: problems };
+  return { reportText: reportText === "" ? null : reportText, logText: logText, problems: problems };
 }
 
-module.exports = { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage };
+module.exports = { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage, PAGE_ELEMENTS };

@@ -6,8 +6,9 @@
 // API
 //   showReport(view, report, logInfo, logSource, onChoose, comparison, sort) -> page
 //     fills `view`; comparison is { report, source, ownSource } or null; sort the
-//     process table's order to start with. page = { report, tables, processes, find(query) }:
-//     tables the rows of each table by name (table_tools.js), processes the ProcessTable
+//     process table's order to start with. page = { report, tables, processes, kit, find(query) }:
+//     tables the rows of each table by name (table_tools.js), processes the ProcessTable,
+//     kit the report's element kit
 //   showLogOnly(view, logInfo, logSource, onChoose) the log's card without a report
 //   setMessage(kind, title, notes, k) the message over the page (kind null hides it);
 //     notes are notes of shape.js or strings, their names quoted by kit k

@@ -88,7 +88,7 @@ const KNOWN_KEYS = Object.create(null);
 (function collect(shape) {
   if (Array.isArray(shape)) { collect(shape[0]); return; }
   if (!shape || typeof shape !== "object") return;
-  Object.keys(shape).forEach(function (member) {
+  Object.keys(shape).forEach((member) => {
     KNOWN_KEYS[member.replace(/\?$/, "")] = true;
     collect(shape[member]);
   });
@@ -97,7 +97,7 @@ const KNOWN_KEYS = Object.create(null);
 // A path as parts: the report's own keys plainly, any other key quoted.
 function pathParts(path) {
   let parts = [], text = "";
-  path.forEach(function (p) {
+  path.forEach((p) => {
     if (typeof p === "number") { text += "[" + p + "]"; return; }
     if (parts.length || text) text += ".";
     if (KNOWN_KEYS[p]) { text += p; return; }
@@ -143,7 +143,7 @@ function checkShape(value, shape, path, notes) {
   }
   if (kindOf(value) !== "object") { differs(": an object was expected, the document has ", ...describe(value)); return; }
   const known = Object.create(null);
-  Object.keys(shape).forEach(function (member) {
+  Object.keys(shape).forEach((member) => {
     const optional = member.slice(-1) === "?", key = optional ? member.slice(0, -1) : member;
     known[key] = true;
     path.push(key);
@@ -151,7 +151,7 @@ function checkShape(value, shape, path, notes) {
     else if (!optional) notes.push(note("differs", ...pathParts(path), ": missing"));
     path.pop();
   });
-  Object.keys(value).forEach(function (key) {
+  Object.keys(value).forEach((key) => {
     if (!known[key]) notes.push(note("differs", ...pathParts(path.concat([key])), ": not a key of a Vantrel report (ignored)"));
   });
   if (has(shape, "count") && isNum(value.count)) {
@@ -167,7 +167,7 @@ function checkShape(value, shape, path, notes) {
 function reportNotes(report, textLength, duplicates) {
   const notes = [];
   if (!isObj(report)) return notes;
-  if (!SECTION_ORDER.some(function (k) { return has(report, k); })) {
+  if (!SECTION_ORDER.some((k) => has(report, k))) {
     notes.push(note("differs", "The document has none of the sections of a Vantrel report (" + SECTION_ORDER.join(", ") + ")."));
   }
   if (textLength > REPORT_MAX_UNITS) {
@@ -181,7 +181,7 @@ function reportNotes(report, textLength, duplicates) {
 // The message over the page: "differs" only when a note says the document
 // differs; notes about the files alone are information.
 function noticeOf(notes) {
-  if (notes.some(function (n) { return n.kind === "differs"; })) {
+  if (notes.some((n) => n.kind === "differs")) {
     return { kind: "note", title: "This document differs from a Vantrel report; it is shown as far as it makes sense." };
   }
   return notes.length ? { kind: "info", title: "About the files" } : null;
