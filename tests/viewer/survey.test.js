@@ -43,9 +43,11 @@ const row = (s, path) => s.rows.filter((r) => r.path === path)[0];
 
 test("one report to one row, in every form the page reads", () => {
   const text = reportText(machine());
-  const page = "<!DOCTYPE html><html><body><script type=\"application/json\" id=\"vantrel-report\">" + text.replace(/</g, "\\u003c") +
-    "</script><script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + JSON.stringify(block("2026/12/22  15: 8:13")) +
-    "</script><script>alert(1)</script></body></html>";
+  // A page as --html writes it (the shape the page reader holds it to).
+  const page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vantrel report</title>\n</head>\n<body>\n" +
+    "<script type=\"application/json\" id=\"vantrel-report\">" + text.replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) + "</script>\n" +
+    "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + JSON.stringify(block("2026/12/22  15: 8:13")).replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) +
+    "</script>\n<script>\nvar viewer = 1;\n</script>\n</body>\n</html>\n";
   const s = surveyOf({ "a/utf8.json": text, "a/utf16.json": utf16(text, true), "a/utf16-plain.json": utf16(text, false), "b/sent.html": page });
   assert.strictEqual(s.rows.length, 4, JSON.stringify(s.others));
   s.rows.forEach((r) => {
