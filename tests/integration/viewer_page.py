@@ -206,44 +206,87 @@ class DevToolsPipe:
             self.events.append(self.message())
 
 
+class PageSession:
+    """A page open in Chromium, driven over its debugging pipe: evaluate an
+    expression, wait until one holds, choose files for a file input, as a
+    user would. Use as a context manager; extra Chromium flags in `flags`."""
+
+    def __init__(self, path, flags=()):
+        self.profile = tempfile.mkdtemp(prefix="vantrel-chromium-")
+        to_chromium, commands = os.pipe()
+        answers, from_chromium = os.pipe()
+
+        def pipe_files():
+            os.dup2(to_chromium, 3)
+            os.dup2(from_chromium, 4)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
+
+        self.process = subprocess.Popen(chromium_command(self.profile, "--remote-debugging-pipe", *flags, "about:blank"),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        close_fds=False, preexec_fn=pipe_files)
+        os.close(to_chromium)
+        os.close(from_chromium)
+        self.fds = (commands, answers)
+        try:
+            self.pipe = DevToolsPipe(commands, answers)
+            target = self.pipe.call("Target.createTarget", url="about:blank")["targetId"]
+            self.session = self.pipe.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+            self.pipe.call("Page.enable", self.session)
+            self.pipe.call("Page.navigate", self.session, url="file://" + os.path.abspath(path))
+            self.pipe.wait_event("Page.loadEventFired", self.session)
+        except BaseException:
+            self.close()
+            raise
+
+    def call(self, method, **params):
+        return self.pipe.call(method, self.session, **params)
+
+    def evaluate(self, expression):
+        """The value of a page expression (a promise is awaited)."""
+        answer = self.call("Runtime.evaluate", awaitPromise=True, returnByValue=True, expression=expression)
+        if "exceptionDetails" in answer:
+            raise AssertionError("the page failed on %s: %s" % (expression[:200], answer["exceptionDetails"]))
+        return answer["result"].get("value")
+
+    def wait(self, ready, limit=240):
+        """Looks at `ready` again at each turn of the page's event loop until it
+        holds and returns the page as rendered then; `limit` seconds only keep
+        a page that never gets there from hanging the test."""
+        page = self.evaluate(
+            "new Promise(function (done) { var limit = Date.now() + %d; (function look() {"
+            " if (%s) done(document.documentElement.outerHTML); else if (Date.now() > limit) done(null);"
+            " else setTimeout(look, 20); })(); })" % (limit * 1000, ready))
+        if page is None:
+            raise AssertionError("the page did not come to %s within %d s" % (ready, limit))
+        return Rendered(page)
+
+    def choose_files(self, selector, paths):
+        """Chooses files (or, for a folder picker, a folder) for a file input."""
+        root = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        self.call("DOM.setFileInputFiles", nodeId=node, files=[os.path.abspath(p) for p in paths])
+
+    def close(self):
+        for fd in self.fds:
+            os.close(fd)
+        self.fds = ()
+        self.process.kill()
+        self.process.wait(timeout=60)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 def render_when(path, ready):
     """Renders the page at `path` and reads it back once the page's expression
-    `ready` is true (what the page does after reading a file of its own
-    takes as long as it takes; nothing here waits a set time)."""
-    profile = tempfile.mkdtemp(prefix="vantrel-chromium-")
-    to_chromium, commands = os.pipe()
-    answers, from_chromium = os.pipe()
-
-    def pipe_files():
-        os.dup2(to_chromium, 3)
-        os.dup2(from_chromium, 4)
-        os.set_inheritable(3, True)
-        os.set_inheritable(4, True)
-
-    process = subprocess.Popen(chromium_command(profile, "--remote-debugging-pipe", "about:blank"), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=False, preexec_fn=pipe_files)
-    os.close(to_chromium)
-    os.close(from_chromium)
-    try:
-        pipe = DevToolsPipe(commands, answers)
-        target = pipe.call("Target.createTarget", url="about:blank")["targetId"]
-        session = pipe.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        pipe.call("Page.enable", session)
-        pipe.call("Page.navigate", session, url="file://" + os.path.abspath(path))
-        pipe.wait_event("Page.loadEventFired", session)
-        # Looked at again at each turn of the page's event loop until it holds.
-        waited = pipe.call("Runtime.evaluate", session, awaitPromise=True, returnByValue=True, expression=(
-            "new Promise(function (done) { (function look() { if (%s) done(document.documentElement.outerHTML);"
-            " else setTimeout(look, 20); })(); })" % ready))
-        if "exceptionDetails" in waited:
-            raise AssertionError("the page's wait failed: %s" % waited["exceptionDetails"])
-        return Rendered(waited["result"]["value"])
-    finally:
-        os.close(commands)
-        os.close(answers)
-        process.kill()
-        process.wait(timeout=60)
-        shutil.rmtree(profile, ignore_errors=True)
+    `ready` is true."""
+    with PageSession(path) as page:
+        return page.wait(ready)
 
 
 def render(page, folder, ready=None):

@@ -11,6 +11,7 @@ const received = require("./received_page.js");
 const visible = require("./visible.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
+const { createSurvey } = require("./survey_view.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -22,6 +23,8 @@ const state = {
   processSort: FIRST_SORT,
   // The report on the page: { report, tables, processes, find } (report_page.js), or null.
   page: null,
+  // The survey of many reports (survey_view.js), made when the page starts.
+  survey: null,
 };
 const { setMessage, plainKit } = reportPage;
 const note = shape.note;
@@ -33,6 +36,7 @@ function chooseBlock(index) { state.logBlock = index; show(); }
 
 // A fault of the viewer itself on odd input shows as a message, never as a blank page.
 function show() {
+  if (state.survey) state.survey.leave();
   try {
     showPage();
   } catch (e) {
@@ -219,11 +223,28 @@ function tableRows(name) {
   return rows ? rows() : null;
 }
 
+// A report opened from the survey: { bytes, source, log: { bytes, source, block } or null },
+// and the earlier report of the two to compare (or null).
+function openFromSurvey(r, earlier) {
+  state.reportText = null;
+  state.logText = null;
+  state.logNotes = [];
+  state.compareText = null;
+  if (r.log) { showLogBytes(r.log.bytes, r.log.source); state.logBlock = r.log.block; }
+  if (earlier) showCompareBytes(earlier.bytes, earlier.source);
+  showReportBytes(r.bytes, r.source);
+}
+
+function readBytes(file) {
+  return new Promise((done, fail) => {
+    const reader = new FileReader();
+    reader.onload = () => done(new Uint8Array(reader.result));
+    reader.onerror = fail;
+    reader.readAsArrayBuffer(file);
+  });
+}
 function readFile(file, then) {
-  const reader = new FileReader();
-  reader.onload = () => then(new Uint8Array(reader.result), file.name);
-  reader.onerror = () => setMessage("error", "The file " + file.name + " could not be read.");
-  reader.readAsArrayBuffer(file);
+  readBytes(file).then((bytes) => then(bytes, file.name), () => setMessage("error", "The file " + file.name + " could not be read."));
 }
 // A dropped file is a report when its text starts as JSON does or it is a
 // page (a report inside a page --html wrote), else a log.
@@ -268,10 +289,12 @@ function start() {
   document.addEventListener("drop", (e) => {
     e.preventDefault();
     document.body.classList.remove("dragging");
+    if (state.survey.takesDrop(e.dataTransfer)) return;
     Array.prototype.forEach.call(e.dataTransfer.files, (file) => {
       readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
     });
   });
+  state.survey = createSurvey({ readBytes, open: openFromSurvey });
   readEmbedded();
 }
 
@@ -280,3 +303,4 @@ start();
 // browser's console, the Chromium tests and the benchmark drive the page
 // through, the same code a chosen or dropped file and the page's buttons go through.
 window.VantrelViewer = { showReportText, showReportBytes, showLogText, showLogBytes, showCompareBytes, sortProcesses, tableRows };
+Object.assign(window.VantrelViewer, state.survey.api);

@@ -63,9 +63,11 @@ const IDS = ["vantrel-report", "vantrel-log"];
 // Written with an escape: this file's text stands inside the page's own
 // script element, where a comment opening would change how it is read.
 const COMMENT_OPEN = "\x3C!--";
-// The elements the viewer's page has before its report element; title and
-// style hold raw text up to their own end tag; meta and input are void.
-const PAGE_ELEMENTS = ["html", "head", "meta", "title", "style", "body", "header", "h1", "label", "input", "span", "div", "main"];
+// The elements the viewer's page (viewer/page.html) has before its report
+// element, held together with it by tests/viewer/page_markup.test.js; title
+// and style hold raw text up to their own end tag; meta and input are void.
+const PAGE_ELEMENTS = ["html", "head", "meta", "title", "style", "body", "header", "h1", "label", "input", "span", "div", "main",
+                       "button"];
 const RAW_TEXT = ["title", "style"];
 // Where a browser looks for the page's encoding before it reads the page.
 const CHARSET_WITHIN = 1024;

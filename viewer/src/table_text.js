@@ -25,6 +25,7 @@
 //   csvFileBytes(rows) -> the CSV as UTF-8 bytes (Uint8Array) behind a byte-order
 //     mark, as spreadsheet programs need to read UTF-8 rather than the local
 //     code page; a lone surrogate of a broken name becomes U+FFFD.
+//   csvTextFileBytes(csv) -> CSV text made by tableAsCsv as those file bytes
 
 const { isNum } = require("./report_values.js");
 const { visibleParts, partsText } = require("./visible.js");
@@ -55,7 +56,10 @@ function tableAsCsv(rows) {
 }
 
 function csvFileBytes(rows) {
-  return new TextEncoder().encode("\uFEFF" + tableAsCsv(rows));
+  return csvTextFileBytes(tableAsCsv(rows));
+}
+function csvTextFileBytes(csv) {
+  return new TextEncoder().encode("\uFEFF" + csv);
 }
 
-module.exports = { tableAsText, tableAsCsv, csvFileBytes };
+module.exports = { tableAsText, tableAsCsv, csvFileBytes, csvTextFileBytes };

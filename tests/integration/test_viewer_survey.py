@@ -1,0 +1,280 @@
+"""The viewer's survey of many reports in headless Chromium: a folder of real
+reports of the DLL under Wine (one run with a PulseAudio daemon of the
+test's own, a --save-each run, a page written by --html, a redacted run and
+edited copies that make the machines different), chosen through the page's
+folder picker; sorted, filtered, grouped, one report opened and back, two
+compared, the survey and the tables taken away."""
+import json
+import os
+import shutil
+import tempfile
+import unittest
+
+import test_media
+import test_net
+import vantrel_wine
+import viewer_page as vp
+
+
+def report_text(report):
+    return json.dumps(report, indent="\t", ensure_ascii=False)
+
+
+def run_in(folder, args=(), env=None):
+    """vantrel-query.exe run in `folder` as `vantrel-query.exe ARGS > report.json`."""
+    os.makedirs(folder, exist_ok=True)
+    text, report, _ = vantrel_wine.run_query(list(args), cwd=folder, env=env)
+    with open(os.path.join(folder, "report.json"), "w", encoding="utf-8", newline="") as out:
+        out.write(text + "\n")
+    return text, report
+
+
+def edited(report, name, change=None):
+    copy = json.loads(json.dumps(report))
+    copy["system"]["name"]["computerName"] = name
+    if change:
+        change(copy)
+    return copy
+
+
+def needle(report):
+    report["system"]["os"]["osVersion"] = "Windows XP Service Pack 3"
+    info = report["process"]["process"]["info"]
+    info.append(dict(info[0], name="Needle-Service.exe"))
+    report["process"]["process"]["count"] = len(info)
+
+
+def hostile(report):
+    for i, name in enumerate(vp.HOSTILE_NAMES):
+        report["process"]["process"]["info"][i]["name"] = name
+
+
+SURVEYED = "VantrelViewer.surveyDone()"
+SHOWN = "document.getElementById('survey-view').hidden && document.getElementById('os-name') !== null"
+BACK = "!document.getElementById('survey-view').hidden"
+
+
+def rows_of(page):
+    """The shown rows of the survey table: each its cells' text (the file's
+    cell: its name only), then what it says of the machine's reports."""
+    return json.loads(page.evaluate("""JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table tbody tr[data-id]'),
+        function (tr) { var rank = tr.querySelector('.machine-rank');
+          return Array.prototype.map.call(tr.cells, function (td, i) { return i === 1 ? td.querySelector('button.open').textContent : td.textContent; })
+            .concat([rank ? rank.textContent : '']); }))"""))
+
+
+def group_counts(page):
+    return json.loads(page.evaluate("""JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-group-counts tbody tr'),
+        function (tr) { return Array.prototype.map.call(tr.cells, function (td) { return td.textContent; }); }))"""))
+
+
+class Survey(vp.ViewerTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        test_media.require_pulseaudio(unittest.TestCase())
+        cls.folder = tempfile.mkdtemp(prefix="vantrel-survey-")
+        f = cls.folder
+        _, cls.plain = run_in(os.path.join(f, "office", "pc-01"))
+        with open(os.path.join(f, "office", "pc-01", "report.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(edited(cls.plain, "PC-01")))
+        daemon = test_media.PulseDaemon(os.path.join(f, "pulse-home"))
+        os.mkdir(daemon.folder)
+        try:
+            daemon.start()
+            _, cls.with_sound, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
+        finally:
+            daemon.stop()
+        shutil.rmtree(daemon.folder, ignore_errors=True)
+        os.makedirs(os.path.join(f, "office", "sound"))
+        with open(os.path.join(f, "office", "sound", "report.json"), "wb") as out:
+            out.write(b"\xff\xfe" + report_text(edited(cls.with_sound, "SOUND-PC")).encode("utf-16-le"))
+        run_in(os.path.join(f, "sent"), ["--html", "sent.html"])
+        os.remove(os.path.join(f, "sent", vantrel_wine.LOG_NAME))
+        os.remove(os.path.join(f, "sent", "report.json"))
+        run_in(os.path.join(f, "weeks"), ["--save-each", ".", "--repeat", "3"])
+        run_in(os.path.join(f, "private"), ["--redact"])
+        os.makedirs(os.path.join(f, "edited"))
+        for name, computer, change in (("needle", "NEEDLE-PC", needle), ("hostile", vp.HOSTILE_NAMES[0], hostile)):
+            with open(os.path.join(f, "edited", name + ".json"), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(cls.plain, computer, change)))
+        with open(os.path.join(f, "edited", "notes.txt"), "w") as out:
+            out.write("nothing but notes\n")
+        with open(os.path.join(f, "edited", "cut.json"), "w") as out:
+            out.write(report_text(cls.plain)[:700])
+        # Files that cost only their own row: one over the size bound, one crafted far longer than any report.
+        cls.extra = tempfile.mkdtemp(prefix="vantrel-survey-extra-")
+        with open(os.path.join(cls.extra, "huge.json"), "wb") as out:
+            out.write(b"{" + b" " * (17 * 1024 * 1024) + b"}")
+        crafted = json.loads(json.dumps(cls.plain))
+        template = crafted["process"]["process"]["info"][0]
+        crafted["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i) for i in range(120000)]
+        crafted["process"]["process"]["count"] = 120000
+        with open(os.path.join(cls.extra, "crafted.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(crafted))
+        for top, _, names in os.walk(f):
+            for name in names:
+                if name.endswith((".exe", ".dll")):
+                    os.remove(os.path.join(top, name))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        shutil.rmtree(cls.extra, ignore_errors=True)
+        super().tearDownClass()
+
+    def open_survey(self):
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#survey-folder", [self.folder])
+        return page, page.wait(SURVEYED)
+
+    def test_a_folder_of_reports_one_row_each_logs_matched_others_listed(self):
+        page, shown = self.open_survey()
+        rows = rows_of(page)
+        files = sorted(r[1] for r in rows)
+        base = os.path.basename(self.folder)
+        self.assertEqual(files, sorted(base + "/" + p for p in [
+            "office/pc-01/report.json", "office/sound/report.json", "weeks/report-1.json", "weeks/report-2.json", "weeks/report-3.json",
+            "weeks/report.json", "sent/sent.html", "private/report.json", "edited/needle.json", "edited/hostile.json"]))
+        others = shown.by_id["survey-others"]
+        self.assertIn("notes.txt", others)
+        self.assertIn("Neither a report", others)
+        self.assertIn("cut.json", others)
+        self.assertIn("cut short", others)
+        table = shown.by_id["survey-table"]
+        self.assertIn("call 2 of 3 in %s/weeks/device_log_debug.txt, by the number in the file name" % base, table)
+        self.assertIn("the page's own log element", table)
+        self.assertIn("the last call in %s/weeks/device_log_debug.txt, the same report as %s/weeks/report-3.json" % (base, base), table)
+        self.assertIn("the last call in %s/office/pc-01/device_log_debug.txt, the only report beside it" % base, table)
+        # The machine with a sound server of its own shows its devices.
+        sound = [r for r in rows if r[1].endswith("office/sound/report.json")][0]
+        self.assertRegex(sound[13], r"^[1-9]\d*/[1-9]\d*$")
+        self.assertEqual({r[13] for r in rows if r is not sound}, {"0/0"})
+        # The --save-each run and the printed report: one machine, newest first.
+        weeks = [r for r in rows if "/weeks/" in r[1]]
+        self.assertEqual(weeks[0][-1], "5 reports of this machine, newest first")
+        self.assertEqual([r[-1] for r in rows[rows.index(weeks[0]):][:5]][1:], ["older report %d of 5" % n for n in (2, 3, 4, 5)])
+        self.assertTrue(rows[rows.index(weeks[0]) + 4][1].endswith("sent/sent.html"))
+        taken = [r[4] for r in weeks]
+        self.assertEqual(taken, sorted(taken, reverse=True))
+        self.assertTrue(all(t for t in taken), taken)
+        # The redacted report's placeholders are marked; hostile names stay text.
+        self.assertIn('class="redacted"', shown.dom)
+        vp.check_nothing_ran(self, shown, vp.HOSTILE_NAMES[:1])
+        self.assertIn("Read 15 of 15 files: 10 reports, 3 logs, 2 not reports.", shown.by_id["survey-progress"])
+
+    def test_sort_filter_group_open_one_and_back_compare_two_save_csv(self):
+        page, _ = self.open_survey()
+        page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
+        page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
+        page.evaluate("document.getElementById('survey-machines').click()")   # every row by itself
+        page.wait(SURVEYED)
+        counts = [int(r[15]) for r in rows_of(page)]
+        self.assertEqual(counts, sorted(counts, reverse=True))
+        self.assertEqual(counts[0], len(self.plain["process"]["process"]["info"]) + 1)   # the edited copy with one more
+        # The filter keeps the machine holding the name and says where.
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = 'needle-serv'; f.dispatchEvent(new Event('input'))")
+        found = page.wait(SURVEYED)
+        self.assertEqual(len(rows_of(page)), 1)
+        self.assertIn("NEEDLE-PC", found.by_id["survey-table"])
+        self.assertIn("process \u201cNeedle-Service.exe\u201d", found.by_id["survey-table"])
+        self.assertIn("1 reports of 1 machines hold it.", found.by_id["survey-find-count"])
+        # Open it; the way back keeps the filter and the sort.
+        page.evaluate("document.querySelector('#survey-table tbody tr[data-id] button.open').click()")
+        one = page.wait(SHOWN)
+        self.assertIn("Windows XP Service Pack 3", one.by_id["os-name"])
+        self.assertIn("Needle-Service.exe", one.by_id["process-table"])
+        page.evaluate("document.getElementById('survey-back').click()")
+        back = page.wait(BACK)
+        self.assertIn("NEEDLE-PC", back.by_id["survey-table"])
+        self.assertEqual(page.evaluate("document.querySelectorAll('#survey-table tbody tr[data-id]').length"), 1)
+        self.assertEqual(page.evaluate("document.getElementById('survey-find').value"), "needle-serv")
+        self.assertEqual(page.evaluate("document.querySelector('#survey-table th button.active').getAttribute('data-sort') + ' ' + "
+                                       "document.querySelector('#survey-table th button.active').getAttribute('aria-sort')"), "processes descending")
+        # Group by Windows name, with counts.
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = ''; f.dispatchEvent(new Event('input'))")
+        page.evaluate("var g = document.getElementById('survey-group'); g.value = 'windows'; g.dispatchEvent(new Event('change'))")
+        page.wait(SURVEYED)
+        # Reports and machines: PC-01, SOUND-PC, the Wine machine (5 reports), the redacted one, the hostile copy.
+        self.assertEqual(group_counts(page), [[self.plain["system"]["os"]["osVersion"].strip(), "9", "5"], ["Windows XP Service Pack 3", "1", "1"]])
+        # Two reports of the weeks folder compared: the newer shown against the older.
+        page.evaluate("""Array.prototype.forEach.call(document.querySelectorAll('#survey-table tbody tr[data-id]'), function (tr) {
+            if (/weeks\\/report-[12]\\.json/.test(tr.cells[1].textContent)) tr.querySelector('input[type=checkbox]').click(); });
+            document.getElementById('survey-compare').click()""")
+        compared = page.wait("document.getElementById('comparison-facts') !== null")
+        self.assertIn("No change in the machine and its configuration.", compared.by_id["comparison-facts"])
+        self.assertIn("report-2.json", compared.by_id["sources"])
+        self.assertIn("report-1.json", compared.by_id["comparison"])
+        self.assertIn(" Begin detect_query", compared.by_id["log-text"])
+        # The survey as CSV and the tables keyed by report.
+        page.evaluate("document.getElementById('survey-back').click()")
+        page.wait(SURVEYED)
+        survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())"))
+        self.assertEqual(len(survey), 11)
+        self.assertEqual(survey[0][:3], ["File", "Computer", "User"])
+        tables = page.evaluate("VantrelViewer.surveyTables()")
+        self.assertEqual(tables["machines"].count("\r\n"), 11)
+        self.assertIn(",Needle-Service.exe,", tables["processes"])
+        page.evaluate("document.getElementById('survey-make-tables').click()")
+        links = page.wait("document.querySelector('#survey-tables a[data-table=\"devices\"]') !== null").by_id["survey-tables"]
+        self.assertIn("machines (10 rows)", links)
+
+    def test_a_dropped_folder_and_files_chosen_one_by_one(self):
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        for kind in ("dragEnter", "dragOver", "drop"):
+            page.call("Input.dispatchDragEvent", type=kind, x=300, y=300,
+                      data={"items": [], "files": [self.folder, self.extra], "dragOperationsMask": 1})
+        dropped = page.wait(SURVEYED)
+        self.assertIn("Read 17 of 17 files: 11 reports, 3 logs, 3 not reports.", dropped.by_id["survey-progress"])
+        self.assertIn("huge.json", dropped.by_id["survey-others"])
+        self.assertIn("17825794 bytes long, far more than any Vantrel report (refused before it was read)", dropped.by_id["survey-others"])
+        crafted = [r for r in rows_of(page) if r[1].endswith("/crafted.json")][0]
+        self.assertEqual(crafted[15], "120000")
+        self.assertRegex(crafted[19], r"\u2026 \(\d+ characters\)$")   # a long cell is cut; its CSV keeps it whole
+        whole = [r for r in json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())")) if r[0].endswith("/crafted.json")][0]
+        self.assertIn("the filter searches the first 10000", whole[18])
+        # Files chosen one by one: no folder, so the numbered reports and the log stand together by name.
+        weeks = os.path.join(self.folder, "weeks")
+        page.choose_files("#survey-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
+        chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
+        self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
+        self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
+
+
+class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
+    """Two machines made different by a network namespace of the test's own
+    (the second run with an interface more), surveyed as one folder (the
+    namespace, its prefix and server: test_net's)."""
+    test_whole_section_of_lo_and_one_interface = None   # test_net's own test runs there
+
+    def query_into(self, folder, computer):
+        os.makedirs(folder)
+        result = self.ns.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")], cwd=folder)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        with open(os.path.join(folder, "report.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(edited(json.loads(result.stdout.decode("utf-8")), computer)))
+
+    def test_adapters_up_and_their_addresses_for_each_machine(self):
+        fleet = os.path.join(self.dir, "fleet")
+        self.query_into(os.path.join(fleet, "a"), "PC-A")
+        self.assertTrue(self.ns.add_link("vantrel1"))
+        for step in (["ip", "link", "set", "vantrel1", "addrgenmode", "none"],
+                     ["ip", "addr", "add", "198.51.100.10/24", "dev", "vantrel1"],
+                     ["ip", "link", "set", "vantrel1", "up"]):
+            self.ns.run(step)
+        self.query_into(os.path.join(fleet, "b"), "PC-B")
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#survey-folder", [fleet])
+        page.wait(SURVEYED)
+        self.assertEqual(sorted((r[2], r[14]) for r in rows_of(page)), [("PC-A", "1 (2)"), ("PC-B", "2 (3)")])
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = 'vantrel1'; f.dispatchEvent(new Event('input'))")
+        found = page.wait(SURVEYED)
+        self.assertEqual([r[2] for r in rows_of(page)], ["PC-B"])
+        self.assertIn("network adapter \u201cvantrel1\u201d", found.by_id["survey-table"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,118 @@
+"use strict";
+// Which log block belongs to which report of a survey. A log holds no name
+// of its report, so a block is only ever given to a report by one of these
+// rules, said in the row, and never when the block contradicts the report:
+//   - a page written by --html: the log element of the page itself;
+//   - the one log of a folder (a file with a call's time stamp, such as
+//     device_log_debug.txt) and the reports beside it:
+//       "report-K.json" (what --save-each writes): the K-th of the last N
+//         blocks, N the highest K (the calls of the last run end the log);
+//       the one other report of the folder: the last block, when the folder
+//         has no numbered reports or when it is the same text as the
+//         highest-numbered one (the report of the last call, printed too);
+//   - anything else (two logs in a folder, two other reports) is not
+//     paired, with the reason.
+// A block contradicts a report when it says a stage succeeded whose section
+// the report lacks, or that a stage failed (or its section went for length)
+// whose section the report holds.
+//
+// API
+//   pairLogs(reports, logFiles) -> [{ path, note }] about logs no report took
+//     reports: [{ path, folder, row, pageLog }]  pageLog: the text of a page's
+//              log element, null for a page whose log cannot be read, undefined
+//              for a report file
+//     logFiles: [{ path, folder, text }]
+//     Sets each row's `log` (summary.withLog) or its `logNote` (why none).
+
+const logs = require("./log.js");
+const received = require("./received_page.js");
+const summary = require("./survey_summary.js");
+const { baseName } = require("./survey_read.js");
+
+const NUMBERED = /^report-([1-9][0-9]{0,8})\.json$/i;
+
+function contradiction(row, info) {
+  const absent = new Set(row.absent);
+  for (const key of Object.keys(info.read.stages)) {
+    const s = info.read.stages[key];
+    if (absent.has(key) && s.line && !s.failed && !s.dropped) return "it says \u201c" + key + "\u201d was collected, the report lacks it";
+    if (!absent.has(key) && (s.failed || s.dropped)) return "it says \u201c" + key + "\u201d " + (s.dropped ? "was left out" : "failed") + ", the report holds it";
+  }
+  return "";
+}
+
+function give(r, log, index, how) {
+  const info = logs.logInfo(log.text, index);
+  const against = contradiction(r.row, info);
+  if (against) {
+    r.row.logNote = "Not paired with " + log.path + " (" + how + "): the block does not fit this report (" + against + ").";
+    return false;
+  }
+  r.row.log = summary.withLog(r.row, info, how);
+  r.row.log.source = log.path;
+  return true;
+}
+
+function pairFolder(reports, folderLogs, unused) {
+  if (!folderLogs.length) {
+    reports.forEach((r) => { r.row.logNote = "No log beside this report."; });
+    return;
+  }
+  if (folderLogs.length > 1) {
+    reports.forEach((r) => { r.row.logNote = "Its folder holds " + folderLogs.length + " logs: which one is this report's cannot be told, so none is taken."; });
+    return;
+  }
+  const log = folderLogs[0], blocks = logs.splitLog(log.text);
+  const stamped = [];
+  blocks.forEach((b, i) => { if (b.timestamp) stamped.push(i); });
+  const numbered = [], others = [];
+  reports.forEach((r) => {
+    const m = NUMBERED.exec(baseName(r.path));
+    if (m) numbered.push({ r: r, k: Number(m[1]) }); else others.push(r);
+  });
+  const highest = numbered.reduce((n, x) => Math.max(n, x.k), 0);
+  let taken = 0;
+  numbered.forEach((x) => {
+    if (highest > stamped.length) {
+      x.r.row.logNote = "Not paired with " + log.path + ": it holds " + stamped.length + " calls, fewer than the numbered reports beside it (" + highest + ").";
+      return;
+    }
+    const at = stamped.length - highest + x.k - 1;
+    if (give(x.r, log, stamped[at], "call " + (at + 1) + " of " + stamped.length + " in " + log.path + ", by the number in the file name, counted back from its last call")) taken++;
+  });
+  const last = numbered.filter((x) => x.k === highest)[0];
+  others.forEach((r) => {
+    if (others.length > 1) {
+      r.row.logNote = "Its folder holds " + reports.length + " reports and one log (" + log.path + "): which call is this report's cannot be told, so none is taken.";
+    } else if (last && last.r.row.fingerprint !== r.row.fingerprint) {
+      r.row.logNote = "Not paired with " + log.path + ": beside numbered reports, only the same text as the last of them is the last call's report.";
+    } else if (!stamped.length) {
+      r.row.logNote = "The log beside it holds no call.";
+    } else if (give(r, log, stamped[stamped.length - 1], "the last call in " + log.path + (last ? ", the same report as " + last.r.path : ", the only report beside it"))) taken++;
+  });
+  if (!taken) unused.push({ path: log.path, note: "A log that no report beside it was paired with." });
+}
+
+function pairLogs(reports, logFiles) {
+  const unused = [], folders = new Map();
+  function folder(name) {
+    if (!folders.has(name)) folders.set(name, { reports: [], logs: [] });
+    return folders.get(name);
+  }
+  reports.forEach((r) => {
+    if (r.pageLog === undefined) { folder(r.folder).reports.push(r); return; }
+    const own = received.logOfPage(r.pageLog);
+    if (own.logText === null) { r.row.logNote = own.note; return; }
+    const info = logs.logInfo(own.logText, -1);
+    if (info) r.row.log = summary.withLog(r.row, info, "the page's own log element");
+    else r.row.logNote = "The page's log element holds no call.";
+  });
+  logFiles.forEach((l) => folder(l.folder).logs.push(l));
+  folders.forEach((f) => {
+    if (f.reports.length) pairFolder(f.reports, f.logs, unused);
+    else f.logs.forEach((l) => unused.push({ path: l.path, note: "A log without a report beside it." }));
+  });
+  return unused;
+}
+
+module.exports = { pairLogs, contradiction };
