@@ -26,3 +26,6 @@ ExternalProject_Add(vantrel_dist
   # The sub-build's own make decides what is out of date.
   BUILD_ALWAYS TRUE
   BUILD_BYPRODUCTS "${VANTREL_DIST_DIR}/Vantrel.dll" "${VANTREL_DIST_DIR}/vantrel-query.exe")
+# `cmake --install` of this tree installs the shipped files: the sub-build's
+# install rules (cmake/VantrelPackaging.cmake), at this install's prefix.
+install(SCRIPT "${CMAKE_BINARY_DIR}/dist-win32-threads/cmake_install.cmake")
