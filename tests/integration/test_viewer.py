@@ -309,7 +309,8 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn("Total CPU usage could not be measured", page.by_id["processes"])
         self.assertIn("CPU usage could not be measured in this call", page.by_id["processes"])
         self.assertNotIn("No process used measurable CPU time", page.text)
-        self.assertNotIn("0 %", page.by_id["processes"].replace("phyMemUsage", ""))
+        # A CPU share of 0 %, not a memory load that ends in 0 ("10 %").
+        self.assertNotRegex(page.by_id["processes"].replace("phyMemUsage", ""), r"(?<![\d.])0(\.0+)? %")
         self.assertEqual(page.by_id["process-table"].count("could not be measured"), len(report["process"]["process"]["info"]))
 
     def test_a_valid_report_without_log_lines_is_not_said_to_differ(self):
