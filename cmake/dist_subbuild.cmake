@@ -27,3 +27,13 @@ ExternalProject_Add(vantrel_dist
   BUILD_ALWAYS TRUE
   BUILD_BYPRODUCTS "${VANTREL_DIST_DIR}/Vantrel.dll" "${VANTREL_DIST_DIR}/vantrel-query.exe"
     "${CMAKE_BINARY_DIR}/dist-win32-threads/baseline/Vantrel.dll")
+# `cmake --install` of this tree installs the shipped files: the sub-build's
+# install rules (cmake/VantrelPackaging.cmake), at this install's prefix.
+install(SCRIPT "${CMAKE_BINARY_DIR}/dist-win32-threads/cmake_install.cmake")
+# Without --prefix, into the build tree: CMake's defaults (/usr/local, or
+# "C:/Program Files (x86)/Vantrel", a relative folder on Linux) are no place
+# for Windows files on the build machine.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"
+   OR CMAKE_INSTALL_PREFIX MATCHES "^[A-Za-z]:/")
+  set(CMAKE_INSTALL_PREFIX "${CMAKE_BINARY_DIR}/install" CACHE PATH "Install folder of the shipped files" FORCE)
+endif()
