@@ -65,6 +65,7 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
     const bool computer = v.rule.role == MemberRole::kComputerName, user = v.rule.role == MemberRole::kUserName;
     if (!computer && !user) continue;
     (computer ? reportComputer : reportUser) = !v.text.empty();
+    if (!v.text.empty()) (computer ? run->computerName : run->userName) = true;  // the member is replaced
     if (!v.text.empty() && !IsWholeName(v.text))
       Note(&run->notLearned, computer ? L"the report's computer name (it arrived damaged)"
                                       : L"the report's user name (it arrived damaged)");
@@ -104,9 +105,13 @@ struct Finds {
   std::vector<HardwareFind> hardware;
 };
 
+// A literal of a text is replaced when it is known, names a machine, is
+// equal to a placeholder given already, or carries a hardware address.
 bool AddressIsReplaced(const Targets& targets, const RunPlaceholders& run, const NetAddress& address) {
   const std::string key = AddressKey(address);
-  return targets.knownAddresses.count(key) || !MayStayInText(address) || run.given.count(key);
+  unsigned char mac[6];
+  return targets.knownAddresses.count(key) || !MayStayInText(address) || run.given.count(key) ||
+         HardwareAddressOf(address, mac);
 }
 
 std::wstring SpelledAddress(const NetAddress& placeholder, AddressSpelling spelling) {
@@ -209,7 +214,7 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
   }
   const Targets targets = TargetsOf(values, run);
 
-  // Addresses that will stay where they are written: no placeholder may be one.
+  // No placeholder may be an address or hardware address written in the report.
   std::vector<Finds> finds(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     if (values[i].rule.role != MemberRole::kMachineText || values[i].text.empty()) continue;
@@ -217,8 +222,7 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
     FindHardwareAddresses(text, targets.knownHardware, &finds[i].hardware);
     FindAddresses(text, targets.knownAddresses, &finds[i].addresses);
     FindNames(text, targets.names, &finds[i].names);
-    for (const AddressFind& a : finds[i].addresses)
-      if (!AddressIsReplaced(targets, run->placeholders, a.address)) run->placeholders.avoided.insert(AddressKey(a.address));
+    for (const AddressFind& a : finds[i].addresses) run->placeholders.avoided.insert(AddressKey(a.address));
     for (const HardwareFind& h : finds[i].hardware) run->placeholders.hardwareAvoided.insert(h.octets);
   }
   // The listed addresses are numbered first, in the order they stand.
@@ -281,7 +285,7 @@ std::wstring RedactionLine(const RedactionRun& run) {
   if (!run.hardwareReplaced.empty())
     line += L", " + Counted(run.hardwareReplaced.size(), L"hardware address", L"hardware addresses");
   if (run.shortened > 0)
-    line += L", " + Counted(static_cast<size_t>(run.shortened), L"text", L"texts") + L" cut to its member's length";
+    line += L", " + Counted(static_cast<size_t>(run.shortened), L"text shortened to its bound", L"texts shortened to their bounds");
   std::vector<std::wstring> notLearned = run.facts.notLearned;
   for (const std::wstring& what : run.notLearned) Note(&notLearned, what);
   if (!notLearned.empty()) {

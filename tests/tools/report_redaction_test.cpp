@@ -15,79 +15,13 @@
 #include <vector>
 
 #include "address_placeholder.h"
-#include "cJSON.h"
+#include "host_report.h"
 #include "redaction_text.h"
 #include "report_redaction.h"
 #include "report_text.h"
 #include "utf8_text.h"
 
 namespace {
-
-// A report through a run of its own that knows nothing of Windows.
-std::string RedactAlone(const std::string& text, RedactionRun* counts) {
-  RedactionRun own;
-  return RedactReport(text, counts ? counts : &own);
-}
-
-struct Machine {
-  std::wstring computer = L"VM-QA7";
-  std::wstring user = L"maria";
-  std::vector<std::wstring> texts;                      // process names, before "system"
-  std::vector<std::pair<const char*, std::string>> ip;  // family, addr of one adapter
-  std::vector<std::wstring> laterTexts;                 // device names, after "net"
-};
-
-// In code page 65001 the library's texts are UTF-8, and characters beyond
-// the first plane survive into the report.
-std::string InCodePage(const std::wstring& text, bool utf8) { return utf8 ? ToUtf8(text.c_str()) : ToAnsi(text); }
-
-// The report as the host holds it, printed in the ANSI code page or in UTF-8.
-std::string HostText(const Machine& m, bool utf8 = false) {
-  auto AddAnsi = [utf8](cJSON* object, const char* key, const std::wstring& text) {
-    cJSON_AddStringToObject(object, key, InCodePage(text, utf8).c_str());
-  };
-  cJSON* root = cJSON_CreateObject();
-  cJSON* process = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "process"), "process");
-  cJSON_AddNumberToObject(process, "count", static_cast<double>(m.texts.size()));
-  cJSON* info = cJSON_AddArrayToObject(process, "info");
-  for (const std::wstring& text : m.texts) {
-    cJSON* entry = cJSON_CreateObject();
-    AddAnsi(entry, "name", text);
-    cJSON_AddNumberToObject(entry, "cpu_usage", 0);
-    cJSON_AddItemToArray(info, entry);
-  }
-  cJSON* name = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "system"), "name");
-  AddAnsi(name, "computerName", m.computer);
-  AddAnsi(name, "userName", m.user);
-  cJSON* card = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "net"), "networkCard");
-  cJSON* adapter = cJSON_CreateObject();
-  cJSON_AddStringToObject(adapter, "name", "eth0");
-  cJSON* ip = cJSON_AddObjectToObject(adapter, "IP");
-  cJSON* list = cJSON_AddArrayToObject(ip, "list");
-  for (const auto& address : m.ip) {
-    cJSON* entry = cJSON_CreateObject();
-    cJSON_AddStringToObject(entry, "family", address.first);
-    cJSON_AddStringToObject(entry, "addr", address.second.c_str());
-    cJSON_AddItemToArray(list, entry);
-  }
-  cJSON_AddNumberToObject(ip, "count", static_cast<double>(m.ip.size()));
-  cJSON_AddItemToArray(cJSON_AddArrayToObject(card, "list"), adapter);
-  cJSON* devices = cJSON_AddArrayToObject(root, "devices");
-  cJSON* device = cJSON_CreateObject();
-  cJSON* names = cJSON_AddArrayToObject(device, "list");
-  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(InCodePage(text, utf8).c_str()));
-  cJSON_AddItemToArray(devices, device);
-  std::string printed = PrintedText(root);
-  cJSON_Delete(root);
-  return utf8 ? printed : ToUtf8(FromAnsi(printed).c_str());
-}
-
-// The same machine with its names as their placeholders.
-Machine Redacted(Machine m) {
-  if (!m.computer.empty()) m.computer = L"[computer]";
-  if (!m.user.empty()) m.user = L"[user]";
-  return m;
-}
 
 struct NameCase {
   const wchar_t* computer;
@@ -357,8 +291,8 @@ TEST(RedactionDoubleByte, UserNameOfDoubleByteCharacters) {
   EXPECT_NE(text.find("\"userName\":\t\"" + ToUtf8(name.c_str()) + "\""), std::string::npos);
   Machine expected = Redacted(m);
   expected.texts = {L"\u30d8\u30c3\u30c9\u30db\u30f3 ([user])", L"C:\\Users\\[user]\\\u30c7\u30b9\u30af",
-                    // Inside a run of letters of a script without blanks it is no word of its own.
-                    name + L"\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
+                    // At the start of a run of letters (a particle after it) it is found too.
+                    L"[user]\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
   EXPECT_EQ(RedactAlone(text, nullptr), HostText(expected));
 }
 
