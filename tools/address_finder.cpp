@@ -1,7 +1,5 @@
 #include "address_finder.h"
 
-#include <cwctype>
-
 #include "redaction_text.h"
 
 namespace {
@@ -104,7 +102,7 @@ void FindDashedIPv4(const std::wstring& text, const std::set<std::string>& known
 void FindLiteralNet(const std::wstring& text, std::vector<AddressFind>* found) {
   static const wchar_t kDomain[] = L".ipv6-literal.net";
   std::wstring lowered(text);
-  for (wchar_t& c : lowered) c = static_cast<wchar_t>(std::towlower(c));
+  for (wchar_t& c : lowered) c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
   for (size_t at = lowered.find(kDomain); at != std::wstring::npos; at = lowered.find(kDomain, at + 1)) {
     size_t start = at;
     while (start > 0 && (IsAsciiAlnum(text[start - 1]) || text[start - 1] == L'-')) --start;

@@ -291,8 +291,9 @@ TEST(RedactionClasses, MemberRulesAreTheReferencesStringMembers) {
     ruled.insert(rule.path);
     auto it = members.find(rule.path);
     ASSERT_NE(it, members.end()) << rule.path << " is no string member of the report";
-    if (it->second.closed)
+    if (it->second.closed) {
       EXPECT_TRUE(rule.role == MemberRole::kFixed || rule.role == MemberRole::kAddress) << rule.path;
+    }
     EXPECT_EQ(static_cast<int>(rule.maxLength), rule.role == MemberRole::kMachineText ? it->second.maxLength : 0)
         << rule.path;
   }
