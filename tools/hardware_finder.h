@@ -1,5 +1,6 @@
 // Part of the third step of --redact: hardware addresses written in a text,
-// in every spelling the host knows.
+// in every spelling the host knows. The viewer marks the stand-ins in the
+// spellings SpelledHardware writes: viewer/src/redacted.js.
 #pragma once
 
 #include <cstddef>
