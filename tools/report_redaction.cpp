@@ -31,6 +31,8 @@ struct Targets {
   std::set<std::string> knownHardware;
 };
 
+// A '?' is in no account or computer name Windows accepts: in a name of the
+// report it stands for a character the code page could not carry.
 void AddName(std::vector<RedactedName>* names, const std::wstring& name, const char* placeholder) {
   if (!IsWholeName(name)) return;
   const std::wstring folded = FoldedForNames(name);

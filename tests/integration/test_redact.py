@@ -201,7 +201,10 @@ def run_named(test, workdir, exe, host_name, user, args):
 class NamespaceTest(vp.ChromiumTest, test_net.OwnNamespaceTest):
     def setUp(self):
         require_namespaces(self)
-        super().setUp()
+        try:
+            super().setUp()
+        except unittest.SkipTest as lacking:
+            self.fail(str(lacking))
 
     def add_links(self, links):
         """A veth pair inside the namespace (no wire leaves it) with the given
