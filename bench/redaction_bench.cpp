@@ -49,17 +49,18 @@ std::string LargestReport(NameOf name) {
 }
 
 void Row(const char* kind, const std::string& report) {
-  RedactionCounts counts;
+  RedactionRun counts;
   std::string redacted;
   int rounds = 0;
   double start = Seconds(), elapsed = 0;
   do {
+    counts = RedactionRun();  // each rewrite a run of its own, learning nothing from Windows
     redacted = RedactReport(report, &counts);
     ++rounds;
     elapsed = Seconds() - start;
   } while (elapsed < 1.0);
   printf("| %s | %u | %u | %d, %d addresses | %d | %.3f |\n", kind, static_cast<unsigned>(Utf16Units(report)),
-         static_cast<unsigned>(report.size()), counts.computerName + counts.userName, counts.addresses, rounds,
+         static_cast<unsigned>(report.size()), counts.computerName + counts.userName, static_cast<int>(counts.addressesReplaced.size()), rounds,
          elapsed * 1000.0 / rounds);
 }
 

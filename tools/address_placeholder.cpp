@@ -1,13 +1,7 @@
 #include "address_placeholder.h"
 
-#include <cstdio>
-
-int HexDigitValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
+#include "net/address_text.h"
+#include "redaction_text.h"
 
 namespace {
 
@@ -113,17 +107,15 @@ bool ParseAddressText(const wchar_t* text, size_t length, NetAddress* address) {
 }
 
 std::string AddressText(const NetAddress& address) {
-  char text[48];
-  const unsigned char* b = address.bytes;
-  if (address.family == 4) {
-    _snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-  } else {
-    unsigned g[8];
-    for (int i = 0; i < 8; ++i) g[i] = (b[2 * i] << 8) | b[2 * i + 1];
-    _snprintf(text, sizeof text, "%x:%x:%x:%x:%x:%x:%x:%x", g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
-  }
-  text[sizeof text - 1] = '\0';
+  char text[kAddressTextSize];
+  if (address.family == 4) FormatIPv4Address(text, address.bytes);
+  else FormatIPv6Address(address.bytes, text);
   return text;
+}
+
+std::string AddressKey(const NetAddress& address) {
+  return std::string(1, static_cast<char>(address.family)) +
+         std::string(reinterpret_cast<const char*>(address.bytes), address.family == 4 ? 4 : 16);
 }
 
 AddressRange RangeOf(const NetAddress& address) {
@@ -148,6 +140,41 @@ AddressRange RangeOf(const NetAddress& address) {
 bool IsKeptAddress(const NetAddress& address) {
   AddressRange range = RangeOf(address);
   return range == AddressRange::kLoopback || range == AddressRange::kUnspecified;
+}
+
+bool MayStayInText(const NetAddress& address) {
+  const unsigned char* b = address.bytes;
+  if (IsKeptAddress(address)) return true;
+  if (address.family == 4)
+    return (b[0] == 192 && b[1] == 0 && b[2] == 2) || (b[0] == 198 && b[1] == 51 && b[2] == 100) ||
+           (b[0] == 203 && b[1] == 0 && b[2] == 113);
+  return b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0d && b[3] == 0xb8;
+}
+
+bool EmbeddedIPv4(const NetAddress& address, NetAddress* v4) {
+  const unsigned char* b = address.bytes;
+  if (address.family != 6) return false;
+  const unsigned char* at = nullptr;
+  unsigned char teredo[4];
+  if (AllZero(b, 10) && b[10] == 0xff && b[11] == 0xff) at = b + 12;
+  else if (AllZero(b, 12) && !AllZero(b + 12, 3)) at = b + 12;
+  else if (b[0] == 0 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && AllZero(b + 4, 8)) at = b + 12;
+  else if (b[0] == 0x20 && b[1] == 0x02) at = b + 2;
+  else if ((b[8] & ~0x02) == 0 && b[9] == 0 && b[10] == 0x5e && b[11] == 0xfe) at = b + 12;
+  else if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0) {
+    for (int i = 0; i < 4; ++i) teredo[i] = static_cast<unsigned char>(~b[12 + i]);
+    at = teredo;
+  }
+  if (at == nullptr) return false;
+  v4->family = 4;
+  for (int i = 0; i < 4; ++i) v4->bytes[i] = at[i];
+  return true;
+}
+
+NetAddress PrefixOf(const NetAddress& address) {
+  NetAddress prefix = address;
+  for (int i = 8; i < 16; ++i) prefix.bytes[i] = 0;
+  return prefix;
 }
 
 bool HardwareAddressOf(const NetAddress& address, unsigned char mac[6]) {
@@ -192,13 +219,17 @@ NetAddress PlaceholderAddress(const NetAddress& address, int number) {
     case AddressRange::kGlobal: b[0] = 0x20; b[1] = 0x01; b[2] = 0x0d; b[3] = 0xb8; break;
     default: return address;
   }
-  unsigned char mac[6];
-  if (HardwareAddressOf(address, mac)) {
-    b[11] = 0xff;
-    b[12] = 0xfe;
-  }
   b[7] = static_cast<unsigned char>((number >> 16) & 0xff);
   b[14] = static_cast<unsigned char>(high);
   b[15] = static_cast<unsigned char>(low);
+  return placeholder;
+}
+
+NetAddress HardwarePlaceholderAddress(const NetAddress& address, int hardware, int ordinal) {
+  NetAddress placeholder = PlaceholderAddress(address, hardware);
+  if (placeholder.family != 6 || IsKeptAddress(address)) return placeholder;
+  placeholder.bytes[7] = static_cast<unsigned char>(ordinal & 0xff);
+  placeholder.bytes[11] = 0xff;
+  placeholder.bytes[12] = 0xfe;
   return placeholder;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "query/diagnostic_log_name.h"
+#include "query/json_escape.h"
 #include "utf8_text.h"
 
 extern const unsigned char kViewerHtml[];
@@ -24,10 +25,9 @@ const char kLogSlot[] = "<script type=\"text/plain\" id=\"vantrel-log\"></script
 // comment in it: '<' (and, for good measure, '>' and '&') are written as
 // JSON escapes, which the page's JSON reading turns back.
 void AppendHtmlSafeJsonChar(std::string& out, unsigned char c) {
-  static const char hex[] = "0123456789abcdef";
-  out += "\\u00";
-  out += hex[c >> 4];
-  out += hex[c & 15];
+  char escaped[7];
+  if (JsonEscape(c, escaped, true) > 0) out += escaped;
+  else out += static_cast<char>(c);
 }
 
 // The report is JSON already; '<', '>' and '&' stand only inside its strings,
@@ -46,15 +46,7 @@ std::string ReportBlock(const std::string& report) {
 std::string LogBlock(const std::string& log) {
   std::string out = "\"";
   out.reserve(log.size() + 64);
-  for (unsigned char c : log) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c == '<' || c == '>' || c == '&') AppendHtmlSafeJsonChar(out, c);
-    else out += static_cast<char>(c);
-  }
+  for (unsigned char c : log) AppendHtmlSafeJsonChar(out, c);
   return out + "\"";
 }
 

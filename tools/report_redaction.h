@@ -1,36 +1,42 @@
-// vantrel-query --redact: the report text with the computer name, the user
-// name and the network addresses replaced by placeholders, and nothing else
-// changed. The text is scanned token by token; only string tokens that hold
-// something to replace are rewritten (escaped as the report printer escapes),
-// every other byte is copied.
-//
-// What is replaced, in the report as the host holds it (UTF-8):
-// - "system"/"name"/"computerName" by "[computer]" and "userName" by "[user]";
-// - either name where it stands inside another string as a word of its own
-//   (see NameStandsAsWord in report_redaction.cpp for the rule);
-// - every "addr" of "net"/"networkCard"/"list"/*/"IP"/"list"/* except
-//   loopback and unspecified ones, by PlaceholderAddress
-//   (address_placeholder.h), and the same address inside any other string;
-// - the hardware address inside an IPv6 identifier of the ff:fe form, where
-//   it stands in another string (aa:bb:cc:dd:ee:ff or aa-bb-...), by
-//   02:00:00:00:x:y.
-// The same name or address gets the same placeholder everywhere in one report.
+// vantrel-query --redact: the report text with the computer's and the
+// user's names, network addresses and hardware addresses replaced by
+// placeholders, and nothing else changed. One way through, a file a step:
+//   1. report_tokens      the report's string values and where they stand
+//   2. redaction_members  which members may carry personal data
+//   3. name_finder, address_finder, hardware_finder   what stands in a text
+//   4. placeholder_choice what each replaced thing becomes, for the whole run
+//   5. here               the rewriting: only string tokens that hold
+//                         something to replace are rewritten (escaped as the
+//                         report printer escapes), every other byte is copied.
+// The names come from the report and from Windows (machine_facts.h). One
+// run of the host (--repeat N) is one set of placeholders; the summary line
+// covers the run.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
-struct RedactionCounts {
-  bool computerName = false;
-  bool userName = false;
-  int addresses = 0;          // distinct network addresses replaced
-  int hardwareAddresses = 0;  // distinct hardware addresses found in texts
+#include "machine_facts.h"
+#include "placeholder_choice.h"
+
+struct RedactionRun {
+  MachineFacts facts;  // learned before the first report
+  RunPlaceholders placeholders;
+  bool computerName = false;                 // a computer name was known
+  bool userName = false;                     // a user name was known
+  std::set<std::string> addressesReplaced;   // AddressKey
+  std::set<std::string> hardwareReplaced;    // six octets
+  int shortened = 0;                         // texts cut to their bound
+  std::vector<std::wstring> notLearned;      // what neither Windows nor a report said
 };
 
 extern const char kComputerPlaceholder[];
 extern const char kUserPlaceholder[];
 
-// The report with its personal data replaced; `counts` (may be null) says what.
-std::string RedactReport(const std::string& reportUtf8, RedactionCounts* counts);
+// The report with its personal data replaced, as the run has chosen so far.
+std::string RedactReport(const std::string& reportUtf8, RedactionRun* run);
 
-// "vantrel-query: redacted computer name, user name, 5 addresses\n"
-std::wstring RedactionLine(const RedactionCounts& counts);
+// "vantrel-query: redacted computer name, user name, 5 addresses\n", and
+// what could not be learned.
+std::wstring RedactionLine(const RedactionRun& run);

@@ -164,13 +164,15 @@ int wmain(int argc, wchar_t** argv) {
 
   bool fileFailed = !CheckOutputPaths(&options);
   std::string report;
-  RedactionCounts redacted;
+  // One run, one set of placeholders: every report of it is redacted alike.
+  RedactionRun redaction;
+  if (options.redact) redaction.facts = LearnMachineFacts();
   uint64_t logStart = 0;
   // The count may be INT_MAX: the loop ends at the last call, not past it.
   for (int call = 1;; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
-    if (options.redact) report = RedactReport(report, &redacted);
+    if (options.redact) report = RedactReport(report, &redaction);
     if (!options.saveDir.empty()) {
       const std::wstring path = SaveFilePath(options.saveDir, call);
       if (!Succeeded(WriteWholeFile(path, report), L"cannot write " + path,
@@ -185,7 +187,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!options.htmlPath.empty() && !WriteViewerPage(options.htmlPath, report, DiagnosticLogSince(logStart))) {
     fileFailed = true;
   }
-  if (options.redact) PrintError(RedactionLine(redacted));
+  if (options.redact) PrintError(RedactionLine(redaction));
   const bool printed = Succeeded(WriteStandardOutput(report + "\n"), L"cannot write the report to standard output");
   FreeLibrary(dll);
   return printed && !fileFailed ? kExitSuccess : kExitCannotWrite;

@@ -7,6 +7,7 @@
 
 #include "cJSON.h"
 #include "query/ansi_characters.h"
+#include "query/json_escape.h"
 #include "query/query_platform.h"
 
 namespace {
@@ -68,23 +69,10 @@ void AppendString(TextBuffer& out, const char* text) {
       continue;
     }
     unsigned char byte = static_cast<unsigned char>(*p++);
-    switch (byte) {
-      case '"': Append(out, "\\\""); break;
-      case '\\': Append(out, "\\\\"); break;
-      case '\b': Append(out, "\\b"); break;
-      case '\f': Append(out, "\\f"); break;
-      case '\n': Append(out, "\\n"); break;
-      case '\r': Append(out, "\\r"); break;
-      case '\t': Append(out, "\\t"); break;
-      default:
-        if (byte < 0x20) {
-          char escaped[8];
-          _snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-          Append(out, escaped, 6);
-        } else {
-          AppendChar(out, static_cast<char>(byte));
-        }
-    }
+    char escaped[7];
+    const int length = JsonEscape(byte, escaped);
+    if (length > 0) Append(out, escaped, static_cast<size_t>(length));
+    else AppendChar(out, static_cast<char>(byte));
   }
   AppendChar(out, '"');
 }

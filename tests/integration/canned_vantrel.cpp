@@ -1,6 +1,7 @@
 // A stand-in Vantrel.dll for the tests of vantrel-query.exe itself: its
 // detect_query returns the UTF-8 text of canned_report.json from the DLL's
-// folder as UTF-16, and appends the bytes of canned_log.txt from the same
+// folder as UTF-16 (call N returns canned_report-N.json where there is one,
+// so that the reports of a run can differ), and appends the bytes of canned_log.txt from the same
 // folder to device_log_debug.txt in the current directory, as the library
 // appends its block. So a test hands the host any report and log it needs.
 #include <windows.h>
@@ -12,6 +13,7 @@ namespace {
 
 HMODULE g_self = nullptr;
 std::wstring g_report;
+int g_calls = 0;
 
 std::wstring OwnFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -35,7 +37,8 @@ std::string ReadAll(const std::wstring& path) {
 }  // namespace
 
 extern "C" const wchar_t* detect_query(void) {
-  std::string report = ReadAll(OwnFolder() + L"canned_report.json");
+  std::string report = ReadAll(OwnFolder() + L"canned_report-" + std::to_wstring(++g_calls) + L".json");
+  if (report.empty()) report = ReadAll(OwnFolder() + L"canned_report.json");
   int n = MultiByteToWideChar(CP_UTF8, 0, report.data(), static_cast<int>(report.size()), nullptr, 0);
   g_report.assign(n > 0 ? n : 0, L'\0');
   if (n > 0) MultiByteToWideChar(CP_UTF8, 0, report.data(), static_cast<int>(report.size()), &g_report[0], n);

@@ -180,51 +180,78 @@ class RedactGivenReport(vp.ViewerTest):
             self.assertNotIn(leak, out)
 
 
-# Names of this test's own machine: Wine's user name follows USER, its
-# computer name the Unix host name. Each also names an adapter, and the user
-# name a running program.
-TEST_USER = "zorana"
-TEST_HOST = "qhost7"
-LINKS = {
-    "zorana-eth": ("52:54:3c:4d:5e:6f", ["192.0.2.10/24", "10.20.30.40/8", "169.254.7.8/16", "100.64.1.2/10",
-                                         "2001:db8:5::1/64", "2001:db8:6::5054:3cff:fe4d:5e6f/64", "fd00:1234::7/64"]),
-    "qhost7-peer": ("52:54:9a:8b:7c:6d", ["198.51.100.20/24", "172.16.5.6/12"]),
-}
+def require_namespaces(test):
+    """Fails (never skips) a test that lacks what a namespace of its own needs."""
+    missing = [what for what, present in (("root", os.geteuid() == 0), ("iproute2", shutil.which("ip")),
+                                          ("unshare", shutil.which("unshare"))) if not present]
+    if missing:
+        test.fail("needs " + ", ".join(missing) + " for network and host-name namespaces of its own")
 
 
-class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
-    """The real DLL in a network namespace of its own, under a host name of its own."""
+def run_named(test, workdir, exe, host_name, user, args):
+    """The host in the test's network namespace under a host name and a user of
+    its own; returns the CompletedProcess."""
+    command = test.inside + ["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$@"', host_name,
+                             "env", "VANTREL_BUILD=" + vantrel_wine.BUILD, "VANTREL_WINEPREFIX=" + test.prefix,
+                             "USER=" + user, "LOGNAME=" + user, vantrel_wine.WINE_RUN, exe] + list(args)
+    return subprocess.run(command, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=300)
 
+
+class NamespaceTest(vp.ChromiumTest, test_net.OwnNamespaceTest):
     def setUp(self):
-        if shutil.which("unshare") is None:
-            self.fail("cannot run without unshare (Debian's util-linux)")
-        super().setUp()
-        # A veth pair inside the namespace: no wire leaves it.
+        require_namespaces(self)
+        try:
+            super().setUp()
+        except unittest.SkipTest as lacking:
+            self.fail(str(lacking))
+
+    def add_links(self, links):
+        """A veth pair inside the namespace (no wire leaves it) with the given
+        hardware and network addresses."""
+        first, second = list(links)
         steps = [["sysctl", "-q", "-w", "net.ipv6.conf.default.accept_dad=0"], ["ip", "link", "set", "lo", "up"],
-                 ["ip", "link", "add", "zorana-eth", "type", "veth", "peer", "name", "qhost7-peer"]]
-        for link, (mac, addresses) in LINKS.items():
+                 ["ip", "link", "add", first, "type", "veth", "peer", "name", second]]
+        for link, (mac, addresses) in links.items():
             steps.append(["ip", "link", "set", link, "address", mac])
             steps += [["ip", "addr", "add", a, "dev", link, "nodad"] for a in addresses]
-        steps += [["ip", "link", "set", link, "up"] for link in LINKS]
+        steps += [["ip", "link", "set", link, "up"] for link in links]
         for step in steps:
             test_net.run(self.inside + step)
 
+
+# Names of this test's own machine: Wine's user name follows USER, its
+# computer name the Unix host name, here longer than the 15 characters of a
+# NetBIOS name. The user name also names an adapter and the host name the
+# running program; the other adapter has the name Linux gives a USB network
+# adapter, its hardware address in twelve hex digits.
+TEST_USER = "zorana"
+TEST_HOST = "verylonghostname1"
+LINKS = {
+    "enx52543c4d5e6f": ("52:54:3c:4d:5e:6f", ["192.0.2.10/24", "10.20.30.40/8", "169.254.7.8/16", "100.64.1.2/10",
+                                              "2001:db8:5::1/64", "2001:db8:6::5054:3cff:fe4d:5e6f/64",
+                                              "fd00:1234::7/64"]),
+    "zorana-peer": ("52:54:9a:8b:7c:6d", ["198.51.100.20/24", "172.16.5.6/12"]),
+}
+
+
+class RedactRealReport(NamespaceTest):
+    """The real DLL in a network namespace of its own, under a host name of its own."""
+
     def test_no_name_and_no_address_left(self):
+        self.add_links(LINKS)
         workdir = os.path.join(self.dir, "run")
         os.makedirs(os.path.join(workdir, "saved"))
-        exe = vantrel_wine.host_copy(TEST_USER + "-query.exe", workdir)
-        command = self.inside + ["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$@"', TEST_HOST,
-                                 "env", "VANTREL_BUILD=" + vantrel_wine.BUILD, "VANTREL_WINEPREFIX=" + self.prefix,
-                                 "USER=" + TEST_USER, "LOGNAME=" + TEST_USER, vantrel_wine.WINE_RUN, exe,
-                                 "--redact", "--save-each", "saved", "--html", "page.html"]
-        result = subprocess.run(command, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=300)
+        exe = vantrel_wine.host_copy(TEST_HOST + "-query.exe", workdir)
+        result = run_named(self, workdir, exe, TEST_HOST, TEST_USER, ["--redact", "--save-each", "saved", "--html",
+                                                                    "page.html"])
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         out = result.stdout.decode("utf-8")
         report = report_schema.validate_text(out[:-1])
         self.assertIn(b"vantrel-query: redacted computer name, user name, ", result.stderr)
+        self.assertNotIn(b"not learned", result.stderr)
         self.assertEqual(report["system"]["name"], {"computerName": "[computer]", "userName": "[user]"})
-        self.assertIn("[user]-query.exe", [p["name"] for p in report["process"]["process"]["info"]])
+        self.assertIn("[computer]-query.exe", [p["name"] for p in report["process"]["process"]["info"]])
         with open(os.path.join(workdir, "saved", "report-1.json"), encoding="utf-8") as f:
             saved = f.read()
         with open(os.path.join(workdir, "page.html"), encoding="utf-8") as f:
@@ -234,9 +261,15 @@ class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
         links = test_net.linux_links(self.inside)
         linux = test_net.linux_addresses(self.inside)
         adapters = report["net"]["networkCard"]["list"]
-        shown = {"zorana-eth": "[user]-eth", "qhost7-peer": "[computer]-peer"}
+        # The hardware address in the name has the number its identifiers have.
+        enx = adapters[list(links).index("enx52543c4d5e6f")]
+        number = re.fullmatch(r"enx0200000000([0-9a-f]{2})", enx["name"])
+        self.assertTrue(number, enx["name"])
+        shown = {"enx52543c4d5e6f": enx["name"], "zorana-peer": "[user]-peer"}
         self.assertEqual(sorted(links), sorted(["lo"] + list(LINKS)))
         self.assertEqual([a["name"] for a in adapters], [shown.get(name, name) for name in links])
+        for placeholder in ("2001:db8:0:0:0:ff:fe00:", "fe80:0:0:0:0:ff:fe00:"):
+            self.assertIn(placeholder + "%x" % int(number.group(1), 16), [a["addr"] for a in enx["IP"]["list"]])
         originals = []
         for adapter, name in zip(adapters, links):
             reported = [(a["family"], a["addr"]) for a in adapter["IP"]["list"]]
@@ -253,7 +286,7 @@ class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
         vp.check_shows_report(self, rendered, report)
         for where, text in (("output", out), ("page", page), ("page as shown", rendered.text)):
             lowered = text.lower()
-            for name in (TEST_USER, TEST_HOST):
+            for name in (TEST_USER, TEST_HOST, TEST_HOST[:15]):
                 self.assertNotIn(name, lowered, where)
             for original in originals:
                 if range_of(original) == "loopback":
@@ -261,13 +294,124 @@ class RedactRealReport(vp.ChromiumTest, test_net.OwnNamespaceTest):
                 for form in (original, str(ipaddress.ip_address(original))):
                     self.assertIsNone(re.search(r"(?<![0-9a-f:.])%s(?![0-9a-f:.])" % re.escape(form), lowered),
                                       "%s in the %s" % (form, where))
-            # Neither a hardware address nor a group of an identifier formed from one.
+            # Neither a hardware address in any spelling nor a group of an identifier formed from one.
+            for mac, _ in LINKS.values():
+                octets = mac.replace(":", "")
+                for form in (mac, mac.replace(":", "-"), octets, ".".join(octets[k:k + 4] for k in (0, 4, 8))):
+                    self.assertNotIn(form, lowered, where)
             for original in originals:
                 if hardware_address(original):
-                    self.assertNotIn(hardware_address(original).hex(":"), lowered)
                     for group in test_net.address_text("AF_INET6", original).split(":")[4:]:
                         self.assertIsNone(re.search(r"(?<![0-9a-f])%s(?![0-9a-f])" % group, lowered),
                                           "%s of %s in the %s" % (group, original, where))
+
+    def test_names_of_the_reports_vocabulary(self):
+        # A user and a computer named by words of the report's own: only the
+        # machine's texts change, the adapters' types and every other member
+        # of the report's vocabulary stay (the schema holds them).
+        self.add_links({"eth-a": ("52:54:3c:4d:5e:70", ["10.1.2.3/8"]), "eth-b": ("52:54:3c:4d:5e:71", [])})
+        workdir = os.path.join(self.dir, "run")
+        os.makedirs(workdir)
+        exe = vantrel_wine.host_copy("query.exe", workdir)
+        result = run_named(self, workdir, exe, "Ethernet", "Software", ["--redact"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        report = report_schema.validate_text(result.stdout.decode("utf-8")[:-1])
+        types = [a["type"] for a in report["net"]["networkCard"]["list"]]
+        self.assertIn("IF_TYPE_SOFTWARE_LOOPBACK", types)
+        self.assertIn("IF_TYPE_ETHERNET_CSMACD", types)
+        self.assertEqual(report["system"]["name"], {"computerName": "[computer]", "userName": "[user]"})
+
+
+# Crafted reports printed as the library prints them, through the stand-in
+# DLL in a namespace whose Windows knows a user "Νικος" (whose name the
+# reports carry damaged, as code page 1252 turns it), a host name of 17
+# characters and an adapter whose hardware address no address of the
+# reports carries. Two calls, two different reports: one without its
+# "system" section, one with names damaged.
+GREEK_USER = "\u039d\u03b9\u03ba\u03bf\u03c2"
+
+
+def crafted_reports():
+    first = json.loads(json.dumps(CANNED))
+    del first["system"]
+    first["process"]["process"]["info"][0]["name"] = TEST_HOST + "-query.exe"
+    first["media"]["audio"]["playout"]["list"][0]["name"] = "\u039d\u0399\u039a\u039f\u03a3 headset"
+    first["net"]["networkCard"]["list"][1]["name"] = "enx52543c4d5e6f"
+    first["net"]["networkCard"]["list"][1]["IP"] = {"list": [{"family": "AF_INET", "addr": "10.0.0.5"},
+                                                             {"family": "AF_INET", "addr": "10.0.0.7"}], "count": 2}
+    first["devices"][0]["list"] = ["C:\\Users\\\u039d\u0399\u039a\u039f\u03a3\\x", "Cisco 5254.3c4d.5e6f",
+                                   "gateway 10.0.0.1, HP LaserJet (192.168.1.77), WSD 198.18.0.9",
+                                   "\\\\VERYLONGHOSTNAME1\\share"]
+    second = json.loads(json.dumps(first))
+    second["system"] = {"os": {"osVersion": "Windows 7 Service Pack 1", "osBit": 32},
+                        "name": {"computerName": TEST_HOST[:15].upper(), "userName": "?????"},
+                        "dir": {"sysDir": "C:\\windows\\system32", "winDir": "C:\\windows"}}
+    second["net"]["networkCard"]["list"][1]["IP"] = {"list": [{"family": "AF_INET", "addr": "10.0.0.7"}], "count": 1}
+    second["devices"][0]["list"] = ["?????? headset", "gateway 10.0.0.1"]
+    # The library puts "system" after "coreDevice".
+    ordered = {key: second[key] for key in ("media", "process", "coreDevice", "system", "net", "devices")}
+    return [json.dumps(r, indent="\t", ensure_ascii=False) for r in (first, ordered)]
+
+
+def fixed_members(report):
+    """The report's vocabulary: every member no redaction may change."""
+    out = []
+    for adapter in report.get("net", {}).get("networkCard", {}).get("list", []):
+        out += [adapter["type"], adapter["status"]] + [a["family"] for a in adapter["IP"]["list"]]
+    for device in report.get("devices", []):
+        out += [device["class"], device["guid"]]
+    for entry in report["process"]["process"]["info"]:
+        out += [entry.get("mem"), entry.get("vmem")]
+    out += [f for d in report["media"]["audio"]["playout"]["list"] for f in d.get("dwFormats", [])]
+    out += list(report["media"]["displayCard"]["mem"].values()) + list(report["coreDevice"]["mem"].values())
+    return out
+
+
+class RedactCraftedReports(NamespaceTest):
+    def test_one_run_of_two_reports(self):
+        self.add_links({"enx52543c4d5e6f": ("52:54:3c:4d:5e:6f", []), "peer0": ("52:54:3c:4d:5e:7f", [])})
+        texts = crafted_reports()
+        for text in texts:
+            report_schema.validate_text(text)
+        workdir = os.path.join(self.dir, "run")
+        os.makedirs(os.path.join(workdir, "saved"))
+        exe = vantrel_wine.canned_host(workdir, texts[0], later_reports=texts[1:])
+        result = run_named(self, workdir, exe, TEST_HOST, GREEK_USER, ["--redact", "--repeat", "2", "--save-each",
+                                                                      "saved"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        saved = []
+        for k in (1, 2):
+            with open(os.path.join(workdir, "saved", "report-%d.json" % k), encoding="utf-8", newline="") as f:
+                saved.append(f.read())
+        self.assertEqual(saved[1] + "\n", result.stdout.decode("utf-8"))
+        changes = [changed_strings(self, plain, redacted) for plain, redacted in zip(texts, saved)]
+        reports = [report_schema.validate_text(text) for text in saved]
+        for plain, redacted in zip(texts, reports):
+            self.assertEqual(fixed_members(json.loads(plain)), fixed_members(redacted))
+        first, second = changes
+        # Names the first report lacks, learned from Windows; the NetBIOS name
+        # in the second report; the hardware address only Windows' adapter list has.
+        self.assertEqual(first[TEST_HOST + "-query.exe"], "[computer]-query.exe")
+        self.assertEqual(first["\u039d\u0399\u039a\u039f\u03a3 headset"], "[user] headset")
+        self.assertEqual(first["C:\\Users\\\u039d\u0399\u039a\u039f\u03a3\\x"], "C:\\Users\\[user]\\x")
+        self.assertEqual(first["\\\\VERYLONGHOSTNAME1\\share"], "\\\\[computer]\\share")
+        self.assertEqual(first["enx52543c4d5e6f"], "enx020000000001")
+        self.assertEqual(first["Cisco 5254.3c4d.5e6f"], "Cisco 0200.0000.0001")
+        self.assertEqual(second[TEST_HOST[:15].upper()], "[computer]")
+        self.assertEqual(second["?????"], "[user]")
+        self.assertNotIn("?????? headset", second)
+        # One set of placeholders: 10.0.0.7 and the gateway are the same in
+        # both reports, and no placeholder is an address either report has.
+        printer = "gateway 10.0.0.1, HP LaserJet (192.168.1.77), WSD 198.18.0.9"
+        self.assertEqual(first["10.0.0.7"], second["10.0.0.7"])
+        gateway = second["gateway 10.0.0.1"].split()[1]
+        self.assertEqual(first[printer].split(",")[0], "gateway " + gateway)
+        placeholders = [first["10.0.0.5"], first["10.0.0.7"], gateway] + re.findall(r"[0-9.]{7,}", first[printer])
+        self.assertEqual(len(set(placeholders)), 5, placeholders)
+        self.assertFalse(set(placeholders) & {"10.0.0.5", "10.0.0.7", "10.0.0.1", "192.168.1.77", "198.18.0.9"})
+        said = result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(said, ["vantrel-query: redacted computer name, user name, 5 addresses, 1 hardware address; "
+                                "not learned: the report's user name (it arrived damaged)"])
 
 
 class RedactDoubleByteUser(vantrel_wine.TempDirTest):

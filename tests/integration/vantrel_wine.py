@@ -73,14 +73,17 @@ def host_copy(exe_name, workdir):
     return path
 
 
-def canned_host(workdir, report_text, log_bytes=b""):
+def canned_host(workdir, report_text, log_bytes=b"", later_reports=()):
     """Puts vantrel-query.exe into workdir with the stand-in DLL (canned_vantrel.cpp),
-    whose every call returns report_text and appends log_bytes to the log; returns
-    the host's path."""
+    whose every call returns report_text (call 2 the first of later_reports, and
+    so on) and appends log_bytes to the log; returns the host's path."""
     shutil.copy(os.path.join(DIST, "vantrel-query.exe"), workdir)
     shutil.copy(CANNED_DLL, workdir)
     with open(os.path.join(workdir, "canned_report.json"), "w", encoding="utf-8") as f:
         f.write(report_text)
+    for call, text in enumerate(later_reports, start=2):
+        with open(os.path.join(workdir, "canned_report-%d.json" % call), "w", encoding="utf-8") as f:
+            f.write(text)
     with open(os.path.join(workdir, "canned_log.txt"), "wb") as f:
         f.write(log_bytes)
     return os.path.join(workdir, "vantrel-query.exe")

@@ -15,72 +15,13 @@
 #include <vector>
 
 #include "address_placeholder.h"
-#include "cJSON.h"
+#include "host_report.h"
+#include "redaction_text.h"
 #include "report_redaction.h"
 #include "report_text.h"
 #include "utf8_text.h"
 
 namespace {
-
-struct Machine {
-  std::wstring computer = L"VM-QA7";
-  std::wstring user = L"maria";
-  std::vector<std::wstring> texts;                      // process names, before "system"
-  std::vector<std::pair<const char*, std::string>> ip;  // family, addr of one adapter
-  std::vector<std::wstring> laterTexts;                 // device names, after "net"
-};
-
-// In code page 65001 the library's texts are UTF-8, and characters beyond
-// the first plane survive into the report.
-std::string InCodePage(const std::wstring& text, bool utf8) { return utf8 ? ToUtf8(text.c_str()) : ToAnsi(text); }
-
-// The report as the host holds it, printed in the ANSI code page or in UTF-8.
-std::string HostText(const Machine& m, bool utf8 = false) {
-  auto AddAnsi = [utf8](cJSON* object, const char* key, const std::wstring& text) {
-    cJSON_AddStringToObject(object, key, InCodePage(text, utf8).c_str());
-  };
-  cJSON* root = cJSON_CreateObject();
-  cJSON* process = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "process"), "process");
-  cJSON_AddNumberToObject(process, "count", static_cast<double>(m.texts.size()));
-  cJSON* info = cJSON_AddArrayToObject(process, "info");
-  for (const std::wstring& text : m.texts) {
-    cJSON* entry = cJSON_CreateObject();
-    AddAnsi(entry, "name", text);
-    cJSON_AddNumberToObject(entry, "cpu_usage", 0);
-    cJSON_AddItemToArray(info, entry);
-  }
-  cJSON* name = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "system"), "name");
-  AddAnsi(name, "computerName", m.computer);
-  AddAnsi(name, "userName", m.user);
-  cJSON* card = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "net"), "networkCard");
-  cJSON* adapter = cJSON_CreateObject();
-  cJSON_AddStringToObject(adapter, "name", "eth0");
-  cJSON* ip = cJSON_AddObjectToObject(adapter, "IP");
-  cJSON* list = cJSON_AddArrayToObject(ip, "list");
-  for (const auto& address : m.ip) {
-    cJSON* entry = cJSON_CreateObject();
-    cJSON_AddStringToObject(entry, "family", address.first);
-    cJSON_AddStringToObject(entry, "addr", address.second.c_str());
-    cJSON_AddItemToArray(list, entry);
-  }
-  cJSON_AddNumberToObject(ip, "count", static_cast<double>(m.ip.size()));
-  cJSON_AddItemToArray(cJSON_AddArrayToObject(card, "list"), adapter);
-  cJSON* devices = cJSON_AddArrayToObject(root, "devices");
-  cJSON* device = cJSON_CreateObject();
-  cJSON* names = cJSON_AddArrayToObject(device, "list");
-  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(InCodePage(text, utf8).c_str()));
-  cJSON_AddItemToArray(devices, device);
-  std::string printed = PrintedText(root);
-  cJSON_Delete(root);
-  return utf8 ? printed : ToUtf8(FromAnsi(printed).c_str());
-}
-
-// The same machine with its names as their placeholders.
-Machine Redacted(Machine m) {
-  if (!m.computer.empty()) m.computer = L"[computer]";
-  if (!m.user.empty()) m.user = L"[user]";
-  return m;
-}
 
 struct NameCase {
   const wchar_t* computer;
@@ -99,7 +40,7 @@ const NameCase kNameCases[] = {
     {L"VM-QA7", L"maria", L"maria-laptop speakers", L"[user]-laptop speakers"},
     {L"VM-QA7", L"maria", L"Speakers of MaRiA", L"Speakers of [user]"},
     {L"VM-QA7", L"maria", L"maria,maria.(maria)", L"[user],[user].([user])"},
-    {L"VM-QA7", L"maria", L"mariachi.exe Annamaria maria2", L"mariachi.exe Annamaria maria2"},
+    {L"VM-QA7", L"maria", L"mariachi.exe Annamaria maria2", L"[user]chi.exe Annamaria maria2"},
     {L"VM-QA7", L"maria", L"\\\\VM-QA7\\share", L"\\\\[computer]\\share"},
     {L"VM-QA7", L"maria", L"vm-qa7.local", L"[computer].local"},
     {L"VM-QA7", L"maria", L"VM-QA7\\maria", L"[computer]\\[user]"},
@@ -129,7 +70,7 @@ const NameCase kNameCases[] = {
     {L"VM-QA7", L"maria", L"maria\U0001F600", L"[user]\U0001F600"},
     {L"VM-QA7", L"maria", L"Maria\U0001F3A7 headset", L"[user]\U0001F3A7 headset"},
     {L"VM-QA7", L"maria", L"\U0001F3A7maria", L"\U0001F3A7[user]"},
-    {L"VM-QA7", L"maria", L"maria\U00020000", L"maria\U00020000"},
+    {L"VM-QA7", L"maria", L"maria\U00020000", L"[user]\U00020000"},
     // Windows' upper-casing beyond ASCII.
     {L"VM-QA7", L"jos\u00e9", L"JOS\u00c9's phone", L"[user]'s phone"},
     // Nothing to find: the names are empty (they could not be read).
@@ -148,8 +89,8 @@ TEST(Redaction, NamesAsWordsOfOtherTexts) {
     Machine expected = Redacted(m);
     expected.texts[0] = c.expected;
     expected.laterTexts[0] = c.expected;
-    RedactionCounts counts;
-    EXPECT_EQ(RedactReport(HostText(m, utf8), &counts), HostText(expected, utf8))
+    RedactionRun counts;
+    EXPECT_EQ(RedactAlone(HostText(m, utf8), &counts), HostText(expected, utf8))
         << ToUtf8(c.text) << " / user " << ToUtf8(c.user) << (utf8 ? " in UTF-8" : "");
     EXPECT_EQ(counts.computerName, *c.computer != L'\0');
     EXPECT_EQ(counts.userName, *c.user != L'\0');
@@ -163,28 +104,31 @@ TEST(Redaction, ReportWithNothingToReplaceStaysByteForByte) {
   m.texts = {L"tab\there \"quoted\" back\\slash \u00e9t\u00e9 \x01", L"C:\\Users\\maria"};
   m.ip = {{"AF_INET6", "0:0:0:0:0:0:0:1"}, {"AF_INET", "127.0.0.1"}, {"AF_INET", "0.0.0.0"}};
   const std::string text = HostText(m);
-  RedactionCounts counts;
-  EXPECT_EQ(RedactReport(text, &counts), text);
-  EXPECT_EQ(counts.addresses, 0);
-  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted 0 addresses\n");
+  RedactionRun counts;
+  EXPECT_EQ(RedactAlone(text, &counts), text);
+  EXPECT_EQ(counts.addressesReplaced.size(), 0u);
+  EXPECT_EQ(RedactionLine(counts),
+            L"vantrel-query: redacted 0 addresses; not learned: the computer name (the report has none), "
+            L"the user name (the report has none)\n");
 }
 
 struct IllFormedCase {
-  const char* bytes;     // in place of "@@" in "maria @@"
-  const char* expected;  // in place of "@@" in "[user] @@"
+  const char* bytes;  // in place of "@@" in "maria @@"
+  bool wellFormed;
 };
 
-// Bytes that are no well-formed UTF-8 read as one U+FFFD each: an overlong
-// form hides no name, an encoded surrogate or a sequence above U+10FFFF
-// makes no surrogate pair.
-#define FFFD "\xEF\xBF\xBD"
+// Bytes that are no well-formed UTF-8 read as U+FFFD, as the platform's
+// conversion reads them: an overlong form hides no name, an encoded
+// surrogate or a sequence above U+10FFFF makes no surrogate pair.
 const IllFormedCase kIllFormedCases[] = {
-    {"\xED\xA0\x80", FFFD FFFD FFFD},
-    {"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
-    {"\xE0\x81\xA1", FFFD FFFD FFFD},
-    {"\xC3\xA9", "\xC3\xA9"},
+    {"\xED\xA0\x80", false},
+    {"\xF4\x90\x80\x80", false},
+    {"\xE0\x81\xA1", false},
+    {"\xC3\xA9", true},
 };
-#undef FFFD
+
+// The bytes as the rewriting writes them back.
+std::string AsRewritten(const char* bytes) { return Utf8FromWide(WideFromUtf8(bytes, strlen(bytes))); }
 
 std::string WithBytes(std::string text, const char* bytes) {
   const size_t at = text.find("@@");
@@ -197,15 +141,22 @@ TEST(Redaction, IllFormedUtf8InAText) {
     m.texts = {L"maria @@"};
     Machine expected = Redacted(m);
     expected.texts = {L"[user] @@"};
-    EXPECT_EQ(RedactReport(WithBytes(HostText(m), c.bytes), nullptr), WithBytes(HostText(expected), c.expected))
+    const std::string rewritten = AsRewritten(c.bytes);
+    EXPECT_EQ(RedactAlone(WithBytes(HostText(m), c.bytes), nullptr), WithBytes(HostText(expected), rewritten.c_str()))
         << "case " << (&c - kIllFormedCases);
+    if (c.wellFormed) {
+      EXPECT_EQ(rewritten, c.bytes);
+    } else {
+      ASSERT_FALSE(rewritten.empty());
+      for (size_t k = 0; k < rewritten.size(); k += 3) EXPECT_EQ(rewritten.substr(k, 3), "\xEF\xBF\xBD");
+    }
   }
   // "maria" with its last letter overlong (C1 A1) is no name.
   Machine m;
   m.computer = L"";
   m.texts = {L"mari@@ at home"};
   const std::string text = WithBytes(HostText(m), "\xC1\xA1");
-  EXPECT_EQ(RedactReport(text, nullptr), WithBytes(HostText(Redacted(m)), "\xC1\xA1"));
+  EXPECT_EQ(RedactAlone(text, nullptr), WithBytes(HostText(Redacted(m)), "\xC1\xA1"));
 }
 
 struct AddressCase {
@@ -251,9 +202,9 @@ TEST(Redaction, AddressesOfEveryRange) {
     m.ip = {{c.family, c.addr}};
     Machine expected = Redacted(m);
     expected.ip[0].second = c.expected;
-    RedactionCounts counts;
-    EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected)) << c.addr;
-    EXPECT_EQ(counts.addresses, std::string(c.addr) == c.expected ? 0 : 1) << c.addr;
+    RedactionRun counts;
+    EXPECT_EQ(RedactAlone(HostText(m), &counts), HostText(expected)) << c.addr;
+    EXPECT_EQ(counts.addressesReplaced.size(), std::string(c.addr) == c.expected ? 0 : 1) << c.addr;
   }
 }
 
@@ -277,7 +228,7 @@ TEST(Redaction, HardwareAddressInsideAnIPv6Identifier) {
     m.ip = {{"AF_INET6", c.addr}};
     Machine expected = Redacted(m);
     expected.ip[0].second = c.expected;
-    const std::string redacted = RedactReport(HostText(m), nullptr);
+    const std::string redacted = RedactAlone(HostText(m), nullptr);
     EXPECT_EQ(redacted, HostText(expected)) << c.addr;
     NetAddress original, placeholder;
     std::wstring wideOriginal(c.addr, c.addr + strlen(c.addr)), wideExpected(c.expected, c.expected + strlen(c.expected));
@@ -305,16 +256,16 @@ TEST(Redaction, SameAddressSamePlaceholderEverywhere) {
           {"AF_INET6", "2001:db8:1:2:1c2b:3dff:fe4e:5f60"}, {"AF_INET", "192.168.1.11"}, {"AF_INET", "192.168.1.10"}};
   m.laterTexts = {L"maria@192.168.1.11"};
   Machine expected = Redacted(m);
-  expected.texts = {L"gateway 10.0.0.1.", L"ID:fe80:0:0:0:0:ff:fe00:1%11 and 192.168.1.100",
+  expected.texts = {L"gateway 10.0.0.1.", L"ID:fe80:0:0:0:0:ff:fe00:1%11 and 10.0.0.3",
                     L"NIC 02-00-00-00-00-01 / 02:00:00:00:00:01 / 1e:2b:3d:4e:5f:60:70"};
   expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.1"},
                  {"AF_INET6", "2001:db8:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.2"}, {"AF_INET", "10.0.0.1"}};
   expected.laterTexts = {L"[user]@10.0.0.2"};
-  RedactionCounts counts;
-  EXPECT_EQ(RedactReport(HostText(m), &counts), HostText(expected));
-  EXPECT_EQ(counts.addresses, 4);
-  EXPECT_EQ(counts.hardwareAddresses, 1);
-  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted computer name, user name, 4 addresses, 1 hardware address\n");
+  RedactionRun counts;
+  EXPECT_EQ(RedactAlone(HostText(m), &counts), HostText(expected));
+  EXPECT_EQ(counts.addressesReplaced.size(), 5u);
+  EXPECT_EQ(counts.hardwareReplaced.size(), 1u);
+  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted computer name, user name, 5 addresses, 1 hardware address\n");
 }
 
 // The second run says which code page it asked Wine for.
@@ -340,9 +291,9 @@ TEST(RedactionDoubleByte, UserNameOfDoubleByteCharacters) {
   EXPECT_NE(text.find("\"userName\":\t\"" + ToUtf8(name.c_str()) + "\""), std::string::npos);
   Machine expected = Redacted(m);
   expected.texts = {L"\u30d8\u30c3\u30c9\u30db\u30f3 ([user])", L"C:\\Users\\[user]\\\u30c7\u30b9\u30af",
-                    // Inside a run of letters of a script without blanks it is no word of its own.
-                    name + L"\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
-  EXPECT_EQ(RedactReport(text, nullptr), HostText(expected));
+                    // At the start of a run of letters (a particle after it) it is found too.
+                    L"[user]\u306e\u30d8\u30c3\u30c9\u30db\u30f3"};
+  EXPECT_EQ(RedactAlone(text, nullptr), HostText(expected));
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ test("placeholders are found wherever they stand, and nothing else is", () => {
     ["10.0.0.1:80", [P("10.0.0.1", V4("private")), { text: ":80" }]],
     ["fe80:0:0:0:0:ff:fe00:1 and 2001:db8:0:0:0:0:0:2", [P("fe80:0:0:0:0:ff:fe00:1", V6("link-local", true)), { text: " and " },
       P("2001:db8:0:0:0:0:0:2", V6("global"))]],
+    // The stand-in in every spelling the host writes it.
+    ["enx020000000001", [{ text: "enx" }, P("020000000001", "redacted (hardware address)")]],
+    ["port 0200.0000.0001", [{ text: "port " }, P("0200.0000.0001", "redacted (hardware address)")]],
+    ["EUI 02:00:00:ff:fe:00:00:01 / 00-00-00-FF-FE-00-00-02", [{ text: "EUI " },
+      P("02:00:00:ff:fe:00:00:01", "redacted (hardware address)"), { text: " / " },
+      P("00-00-00-FF-FE-00-00-02", "redacted (hardware address)")]],
+    ["IID 0:ff:fe00:1", [{ text: "IID " }, P("0:ff:fe00:1", "redacted (hardware address)")]],
+    ["[computer]10.0.0.1", [C, P("10.0.0.1", V4("private"))]],
+    ["fe80:0:0:1:0:ff:fe00:2", [P("fe80:0:0:1:0:ff:fe00:2", V6("link-local", true))]],
+    ["020000000000 0:ff:fe00:0 0200.0000.0000 x020000000001q", [{ text: "020000000000 0:ff:fe00:0 0200.0000.0000 x020000000001q" }]],
     // Touched by a letter or digit, or not a placeholder: left as text.
     ["x192.0.2.1", [{ text: "x192.0.2.1" }]],
     ["192.0.2.1x", [{ text: "192.0.2.1x" }]],

@@ -13,6 +13,10 @@
 //                        numbers (label "redacted (IPv4, private)", "redacted
 //                        (IPv6, link-local, identifier from a hardware address)"),
 //                        and the stand-in 02-00-00-00-HH-LL of a hardware address
+//                        in each spelling the host writes it (02:00:00:00:HH:LL,
+//                        020000000001, 0200.0000.0001, the 8-octet EUI-64 form
+//                        02:00:00:ff:fe:00:HH:LL or 00:..., the identifier
+//                        0:ff:fe00:N)
 //   addressLabel(text)   that label for a whole text that is a placeholder
 //                        address, else ""
 //
@@ -20,8 +24,11 @@
 // 198.51.100.N, 203.0.113.N (N 1..254) and then 240.x.y.z; private 10.0.x.y,
 // shared 100.64.x.y, link-local 169.254.x.y. IPv6 global 2001:db8::N,
 // unique-local fd00::N, link-local fe80::N, site-local fec0::N, multicast
-// ffXY::N, all in eight groups; N runs over the 7th byte and the last two, and
-// an identifier formed from a hardware address becomes 0:ff:fe00:N.
+// ffXY::N, all in eight groups; N runs over the 8th byte and the last two, and
+// an identifier formed from a hardware address becomes 0:ff:fe00:N, N the
+// number of that hardware address (the 8th byte then tells apart two
+// addresses of one range formed from it).
+// The host writes this scheme in tools/address_placeholder.h and tools/hardware_finder.cpp.
 
 var get = require("./report_values.js").get;
 
@@ -89,24 +96,37 @@ function addressLabel(t) {
   return "redacted (IPv6, " + v6.range + (v6.hardware ? ", identifier from a hardware address" : "") + ")";
 }
 
-// The host's stand-in for a hardware address that an IPv6 identifier carried.
-var HARDWARE = /^02(-00){3}(-[0-9A-Fa-f]{2}){2}$|^02(:00){3}(:[0-9A-Fa-f]{2}){2}$/;
+// The host's stand-in for a hardware address, 02-00-00-00-HH-LL, in each
+// spelling it writes: six octets, eight (EUI-64, plain or modified), twelve
+// hex digits, three dotted groups, an interface identifier alone.
+var HH = "[0-9A-Fa-f]{2}";
+var HARDWARE = new RegExp("^(?:" + [
+  "02(-00){3}(-" + HH + "){2}", "02(:00){3}(:" + HH + "){2}",
+  "0[02]-00-00-[fF]{2}-[fF][eE]-00(-" + HH + "){2}", "0[02]:00:00:[fF]{2}:[fF][eE]:00(:" + HH + "){2}",
+  "02000000" + HH + HH, "0200\\.0000\\." + HH + HH, "0:[fF]{2}:[fF][eE]00:[0-9A-Fa-f]{1,4}",
+].join("|") + ")$");
+var BARE_HARDWARE = new RegExp("^02000000" + HH + HH + "$");
 
 function labelOf(run) {
-  if (HARDWARE.test(run)) return /[1-9A-Fa-f]/.test(run.slice(12)) ? "redacted (hardware address)" : "";
+  if (HARDWARE.test(run)) {
+    var number = /^0:/.test(run) ? run.slice(run.lastIndexOf(":") + 1) : run.replace(/[^0-9A-Fa-f]/g, "").slice(-4);
+    return /[1-9A-Fa-f]/.test(number) ? "redacted (hardware address)" : "";
+  }
   return addressLabel(run);
 }
 
 // The names, a hardware stand-in, or a run of address characters; none counts
-// where a letter or digit touches it, and a full stop or colon that ends a
+// where a letter or digit touches it (but letters may come before the
+// twelve-digit stand-in), and a full stop or colon that ends a
 // sentence after an address is no part of it.
-var RUN = /\[computer\]|\[user\]|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
+var RUN = /\[computer\]|\[user\]|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
 var WORD = /[0-9A-Za-z]/;
 
 function placeholderAt(s, m) {
   if (NAMES[m[0]]) return { start: m.index, run: m[0], label: NAMES[m[0]] };
-  if (m.index > 0 && WORD.test(s[m.index - 1])) return null;
   var run = m[0];
+  // Twelve hex digits may follow letters, as in an adapter's name (enx020000000001).
+  if (m.index > 0 && WORD.test(s[m.index - 1]) && !BARE_HARDWARE.test(run)) return null;
   // A longer run of octets is no hardware address of the host's.
   if (HARDWARE.test(run) && /^[-:][0-9A-Fa-f]/.test(s.slice(m.index + run.length))) return null;
   for (;;) {

@@ -1,0 +1,304 @@
+// --redact against what slipped through before, by class: hardware
+// addresses in their other spellings, addresses written only in a text,
+// names Windows knows and the report lacks, case spellings, overlapping
+// names, names with letters attached, damaged names, the report's own
+// vocabulary, length bounds, one number per hardware address, one set of
+// placeholders per run. Each table row is one report through the host's
+// rewriting, compared byte for byte with the report printed with the
+// expected values.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cJSON.h"
+#include "host_report.h"
+#include "redaction_members.h"
+#include "report_text.h"
+#include "utf8_text.h"
+
+namespace {
+
+using Listed = std::vector<std::pair<const char*, std::string>>;
+
+struct TextCase {
+  const char* what;
+  const wchar_t* computer;
+  const wchar_t* user;
+  Listed ip;                        // the adapter's addresses
+  std::vector<std::string> placeholders;  // what they become
+  const wchar_t* text;
+  const wchar_t* expected;
+};
+
+const TextCase kTextCases[] = {
+    // A hardware address in every spelling, known from an EUI-64 address of the report.
+    {"bare twelve hex digits", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
+     {"fe80:0:0:0:0:ff:fe00:1"}, L"enx52543c4d5e6f", L"enx020000000001"},
+    {"dotted", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
+     L"port 5254.3C4D.5E6F", L"port 0200.0000.0001"},
+    {"eight octets", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
+     L"EUI 52:54:3c:ff:fe:4d:5e:6f / 50-54-3c-ff-fe-4d-5e-6f", L"EUI 02:00:00:ff:fe:00:00:01 / 00-00-00-ff-fe-00-00-01"},
+    {"identifier alone and under another prefix", L"VM-QA7", L"maria",
+     {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
+     L"IID 5054:3cff:fe4d:5e6f, 2001:db8:9::5054:3cff:fe4d:5e6f, fe80::5054:3cff:fe4d:5e6f%4",
+     L"IID 0:ff:fe00:1, 2001:db8:0:0:0:ff:fe00:1, fe80:0:0:0:0:ff:fe00:1%4"},
+    // Addresses written only in a text, listed or not; documentation ones stay.
+    {"unlisted, and no placeholder equal to it", L"VM-QA7", L"maria", {{"AF_INET", "10.0.0.5"}}, {"10.0.0.2"},
+     L"gateway 10.0.0.1", L"gateway 10.0.0.3"},
+    {"unlisted private and public", L"VM-QA7", L"maria", {}, {}, L"HP LaserJet (192.168.1.77), WSD 198.18.0.9",
+     L"HP LaserJet (10.0.0.1), WSD 192.0.2.1"},
+    {"a documentation address stays and is passed over", L"VM-QA7", L"maria", {{"AF_INET", "203.0.113.9"}},
+     {"192.0.2.2"}, L"docs 192.0.2.1, 2001:db8::1", L"docs 192.0.2.1, 2001:db8::1"},
+    {"the IPv4 of a listed ::ffff: address", L"VM-QA7", L"maria", {{"AF_INET6", "0:0:0:0:0:ffff:c0a8:105"}},
+     {"2001:db8:0:0:0:0:0:1"}, L"192.168.1.5 and ::ffff:c0a8:105", L"10.0.0.1 and 2001:db8:0:0:0:0:0:1"},
+    {"hex-embedded IPv4", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"},
+     L"64:ff9b::c0a8:105 fe80::5efe:c0a8:105 2002:c0a8:105::1",
+     L"2001:db8:0:0:0:0:0:1 fe80:0:0:0:0:0:0:1 2001:db8:0:0:0:0:0:2"},
+    {"the IPv4 inside a listed 6to4 address", L"VM-QA7", L"maria", {{"AF_INET6", "2002:c000:20a:0:0:0:0:1"}},
+     {"2001:db8:0:0:0:0:0:1"}, L"relay 192.0.2.10", L"relay 192.0.2.1"},
+    {"a port after it", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"}, L"dns 192.168.1.5.53",
+     L"dns 10.0.0.1.53"},
+    {"dashes for dots", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"},
+     L"ip-192-168-1-5.ec2.internal", L"ip-10-0-0-1.ec2.internal"},
+    {"ipv6-literal.net", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:1c2b:3dff:fe4e:5f60"}},
+     {"fe80:0:0:0:0:ff:fe00:1"}, L"\\\\fe80--1c2b-3dff-fe4e-5f60s4.ipv6-literal.net\\share",
+     L"\\\\fe80-0-0-0-0-ff-fe00-1s4.ipv6-literal.net\\share"},
+    {"a listed address's /64", L"VM-QA7", L"maria", {{"AF_INET6", "2001:db8:5:0:0:0:0:1"}},
+     {"2001:db8:0:0:0:0:0:1"}, L"on 2001:db8:5::/64", L"on 2001:db8:0:0:0:0:0:2/64"},
+    // Case spellings Windows takes for one account name.
+    {"final sigma", L"VM-QA7", L"\u039d\u03b9\u03ba\u03bf\u03c2", {}, {},
+     L"\u039d\u0399\u039a\u039f\u03a3 headset, C:\\Users\\\u039d\u0399\u039a\u039f\u03a3\\x, \u03bd\u03b9\u03ba\u03bf\u03c3",
+     L"[user] headset, C:\\Users\\[user]\\x, [user]"},
+    {"dotless i", L"VM-QA7", L"I\u015f\u0131k", {}, {}, L"ISIK mic, i\u015f\u0131k, I\u015eIK", L"ISIK mic, [user], [user]"},
+    {"dotted capital I", L"VM-QA7", L"\u0130pek", {}, {}, L"ipek's phone", L"[user]'s phone"},
+    {"sharp s", L"VM-QA7", L"Strau\u00df", {}, {}, L"STRAU\u1e9e Audio", L"[user] Audio"},
+    // Overlapping names, and a name running into an address.
+    {"overlapping names", L"MARIA-X", L"x-maria", {}, {}, L"maria-x-maria", L"[computer][user]"},
+    {"a name running into an address", L"PC10", L"maria", {{"AF_INET", "10.0.0.5"}}, {"10.0.0.1"}, L"pc10.0.0.5",
+     L"[computer]10.0.0.1"},
+    // A distinctive name at the start of a longer word, and a no-break space.
+    {"genitive", L"VM-QA7", L"Maria", {}, {}, L"Marias-h\u00f6rlur, Marias AirPods, Marian kuulokkeet",
+     L"[user]s-h\u00f6rlur, [user]s AirPods, [user]n kuulokkeet"},
+    {"Korean", L"VM-QA7", L"\uae40\ubbfc\uc218", {}, {}, L"\uae40\ubbfc\uc218\uc758 \ud5e4\ub4dc\ud3f0",
+     L"[user]\uc758 \ud5e4\ub4dc\ud3f0"},
+    {"Greek genitive", L"VM-QA7", L"\u03a3\u03bf\u03c6\u03af\u03b1", {}, {}, L"\u03a3\u03bf\u03c6\u03af\u03b1\u03c2",
+     L"[user]\u03c2"},
+    {"no-break space", L"VM-QA7", L"Maria Lopez", {}, {}, L"Maria\u00a0Lopez AirPods", L"[user] AirPods"},
+    // A name received damaged is no pattern.
+    {"damaged name", L"VM-QA7", L"?????", {}, {}, L"?????? headset", L"?????? headset"},
+};
+
+TEST(RedactionClasses, TextsOfEveryClass) {
+  for (bool utf8 : {false, true})
+  for (const TextCase& c : kTextCases) {
+    const std::wstring texts[] = {c.text, c.user};
+    if (!utf8 && (FromAnsi(ToAnsi(texts[0])) != texts[0] || FromAnsi(ToAnsi(texts[1])) != texts[1])) continue;
+    Machine m;
+    m.computer = c.computer;
+    m.user = c.user;
+    m.ip = c.ip;
+    m.texts = {c.text};
+    m.laterTexts = {c.text};
+    Machine expected = Redacted(m);
+    expected.texts = expected.laterTexts = {c.expected};
+    ASSERT_EQ(c.ip.size(), c.placeholders.size()) << c.what;
+    for (size_t i = 0; i < c.ip.size(); ++i) expected.ip[i].second = c.placeholders[i];
+    EXPECT_EQ(RedactAlone(HostText(m, utf8), nullptr), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
+  }
+}
+
+// Names that are words of the report's own vocabulary change only the name
+// member and the machine's texts, never a size, format, type, status,
+// family, class, GUID, version or vendor.
+TEST(RedactionClasses, TheReportsVocabularyStays) {
+  for (const wchar_t* name : {L"125", L"mono", L"Ethernet", L"CSMACD", L"avtive", L"AF_INET", L"A586", L"Net",
+                              L"Service", L"GenuineIntel", L"MB", L"kHz"}) {
+    Machine m;
+    m.user = name;
+    m.computer = name;
+    m.ip = {{"AF_INET", "10.1.2.3"}};
+    Machine expected = Redacted(m);
+    expected.user = L"";  // the user name is the same as the computer name, which stands first
+    expected.computer = L"[computer]";
+    expected.ip[0].second = "10.0.0.1";
+    Machine both = expected;
+    both.user = L"[user]";
+    EXPECT_EQ(RedactAlone(HostText(m), nullptr), HostText(both)) << ToUtf8(name);
+  }
+}
+
+// A placeholder that makes a text longer than its member's bound (127
+// characters of a process name) shortens the text at its end, never into a
+// placeholder; an unbounded member keeps it whole, and the line says it.
+TEST(RedactionClasses, PlaceholderPastALengthBound) {
+  Machine m;
+  m.user = L"ab";
+  const std::wstring x(124, L'x');
+  m.texts = {L"ab\\" + x, x + L"\\ab"};
+  m.laterTexts = {L"ab\\" + x};
+  Machine expected = Redacted(m);
+  expected.texts = {L"[user]\\" + std::wstring(120, L'x'), x + L"\\"};
+  expected.laterTexts = {L"[user]\\" + x};
+  RedactionRun run;
+  EXPECT_EQ(RedactAlone(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(RedactionLine(run),
+            L"vantrel-query: redacted computer name, user name, 0 addresses, 2 texts shortened to their bounds\n");
+}
+
+// One hardware address, one number, in every form: adapter A's link-local
+// address, adapter B's global and link-local ones and B's hardware address
+// in a text; and a real address equal to a stand-in moves the numbers on.
+TEST(RedactionClasses, OneHardwareAddressOneNumber) {
+  Machine m;
+  m.ip = {{"AF_INET6", "fe80:0:0:0:a8bb:ccff:fedd:eeff"}, {"AF_INET6", "2001:db8:1:0:5054:3cff:fe4d:5e6f"},
+          {"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
+  m.texts = {L"B is 52-54-3C-4D-5E-6F, A is aa:bb:cc:dd:ee:ff"};
+  Machine expected = Redacted(m);
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}, {"AF_INET6", "2001:db8:0:0:0:ff:fe00:2"},
+                 {"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
+  expected.texts = {L"B is 02-00-00-00-00-02, A is 02:00:00:00:00:01"};
+  RedactionRun run;
+  EXPECT_EQ(RedactAlone(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(run.hardwareReplaced.size(), 2u);
+
+  m.texts = {L"real 02:00:00:00:00:01"};
+  m.ip.resize(1);
+  expected = Redacted(m);
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
+  expected.texts = {L"real 02:00:00:00:00:03"};
+  EXPECT_EQ(RedactAlone(HostText(m), nullptr), HostText(expected));
+}
+
+// Names Windows gives the host: the full DNS host name beside the NetBIOS
+// name of 15 characters, the profile folder's short form, in a report
+// without its "system" section; without them the line says what it lacked.
+TEST(RedactionClasses, NamesLearnedFromWindows) {
+  Machine m;
+  m.withSystem = false;
+  m.texts = {L"verylonghostname1-query.exe", L"C:\\Users\\MARIAG~1\\AppData", L"VERYLONGHOSTNAM\\maria"};
+  Machine expected = m;
+  expected.texts = {L"[computer]-query.exe", L"C:\\Users\\[user]\\AppData", L"[computer]\\[user]"};
+  RedactionRun run;
+  run.facts.computerNames = {L"VERYLONGHOSTNAM", L"verylonghostname1"};
+  run.facts.userNames = {L"maria", L"MARIAG~1"};
+  EXPECT_EQ(RedactReport(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 0 addresses\n");
+
+  RedactionRun alone;
+  alone.facts.notLearned = {L"the DNS host name"};
+  EXPECT_EQ(RedactReport(HostText(m), &alone), HostText(m));
+  EXPECT_EQ(RedactionLine(alone),
+            L"vantrel-query: redacted 0 addresses; not learned: the DNS host name, "
+            L"the computer name (the report has none), the user name (the report has none)\n");
+
+  // A name the report received damaged is said too.
+  Machine damaged;
+  damaged.user = L"?????";
+  RedactionRun said;
+  RedactReport(HostText(damaged), &said);
+  EXPECT_EQ(RedactionLine(said), L"vantrel-query: redacted computer name, user name, 0 addresses; not learned: "
+                                 L"the report's user name (it arrived damaged)\n");
+}
+
+// --repeat N: one run, one set of placeholders; a documentation address of
+// a later report that a placeholder already stands for is replaced too.
+TEST(RedactionClasses, OneRunOneSetOfPlaceholders) {
+  Machine first, second;
+  first.ip = {{"AF_INET", "10.0.0.5"}, {"AF_INET", "10.0.0.7"}, {"AF_INET", "203.0.113.9"}};
+  second.ip = {{"AF_INET", "10.0.0.7"}};
+  second.texts = {L"docs 192.0.2.1"};
+  Machine firstExpected = Redacted(first), secondExpected = Redacted(second);
+  firstExpected.ip = {{"AF_INET", "10.0.0.1"}, {"AF_INET", "10.0.0.2"}, {"AF_INET", "192.0.2.1"}};
+  secondExpected.ip = {{"AF_INET", "10.0.0.2"}};
+  secondExpected.texts = {L"docs 192.0.2.2"};
+  RedactionRun run;
+  EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
+  EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
+  EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 4 addresses\n");
+}
+
+// ---- The member rules against the report's reference ------------------------
+
+std::string ReadAll(const char* path) {
+  std::string bytes;
+  FILE* f = fopen(path, "rb");
+  if (f == nullptr) return bytes;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  fclose(f);
+  return bytes;
+}
+
+struct SchemaMember {
+  bool closed;       // an enum, a const or a pattern: the report's vocabulary
+  int maxLength;     // 0 for none
+};
+
+const cJSON* Resolved(const cJSON* root, const cJSON* node) {
+  const cJSON* ref = cJSON_GetObjectItemCaseSensitive(node, "$ref");
+  if (!cJSON_IsString(ref)) return node;
+  const std::string name = std::string(ref->valuestring).substr(strlen("#/definitions/"));
+  return cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root, "definitions"), name.c_str());
+}
+
+void StringMembers(const cJSON* root, const cJSON* node, const std::string& path,
+                   std::map<std::string, SchemaMember>* members) {
+  node = Resolved(root, node);
+  if (node == nullptr) return;
+  const cJSON* type = cJSON_GetObjectItemCaseSensitive(node, "type");
+  const cJSON* values = cJSON_GetObjectItemCaseSensitive(node, "enum");
+  const cJSON* constant = cJSON_GetObjectItemCaseSensitive(node, "const");
+  const bool isString = (cJSON_IsString(type) && std::string(type->valuestring) == "string") ||
+                        (values && cJSON_IsString(values->child)) || cJSON_IsString(constant);
+  if (isString) {
+    SchemaMember& member = (*members)[path];
+    member.closed = member.closed || values || constant || cJSON_GetObjectItemCaseSensitive(node, "pattern");
+    const cJSON* bound = cJSON_GetObjectItemCaseSensitive(node, "maxLength");
+    if (cJSON_IsNumber(bound)) member.maxLength = bound->valueint;
+  }
+  const cJSON* properties = cJSON_GetObjectItemCaseSensitive(node, "properties");
+  for (const cJSON* p = properties ? properties->child : nullptr; p; p = p->next)
+    StringMembers(root, p, path.empty() ? p->string : path + "/" + p->string, members);
+  if (const cJSON* items = cJSON_GetObjectItemCaseSensitive(node, "items"))
+    StringMembers(root, items, path + "/*", members);
+  for (const char* combined : {"oneOf", "anyOf", "allOf"}) {
+    const cJSON* list = cJSON_GetObjectItemCaseSensitive(node, combined);
+    for (const cJSON* n = list ? list->child : nullptr; n; n = n->next) StringMembers(root, n, path, members);
+  }
+}
+
+TEST(RedactionClasses, MemberRulesAreTheReferencesStringMembers) {
+  const std::string text = ReadAll(VANTREL_SCHEMA_FILE);
+  ASSERT_FALSE(text.empty()) << "cannot read " << VANTREL_SCHEMA_FILE;
+  cJSON* schema = cJSON_Parse(text.c_str());
+  ASSERT_NE(schema, nullptr);
+  std::map<std::string, SchemaMember> members;
+  StringMembers(schema, schema, "", &members);
+  cJSON_Delete(schema);
+  size_t count = 0;
+  const MemberRule* rules = MemberRules(&count);
+  std::set<std::string> ruled;
+  for (size_t i = 0; i < count; ++i) {
+    const MemberRule& rule = rules[i];
+    ruled.insert(rule.path);
+    auto it = members.find(rule.path);
+    ASSERT_NE(it, members.end()) << rule.path << " is no string member of the report";
+    if (it->second.closed) {
+      EXPECT_TRUE(rule.role == MemberRole::kFixed || rule.role == MemberRole::kAddress) << rule.path;
+    }
+    EXPECT_EQ(static_cast<int>(rule.maxLength), rule.role == MemberRole::kMachineText ? it->second.maxLength : 0)
+        << rule.path;
+  }
+  for (const auto& member : members) EXPECT_TRUE(ruled.count(member.first)) << member.first << " has no rule";
+  EXPECT_GE(members.size(), 30u);
+}
+
+}  // namespace

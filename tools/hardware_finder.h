@@ -1,0 +1,38 @@
+// Part of the third step of --redact: hardware addresses written in a text,
+// in every spelling the host knows. The viewer marks the stand-ins in the
+// spellings SpelledHardware writes: viewer/src/redacted.js.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+enum class HardwareSpelling {
+  kOctets,          // 52:54:3c:4d:5e:6f, 52-54-3C-4D-5E-6F
+  kEui64,           // 52:54:3c:ff:fe:4d:5e:6f, the 8-octet form
+  kModifiedEui64,   // 50:54:3c:ff:fe:4d:5e:6f, its universal/local bit inverted
+  kIdentifier,      // 5054:3cff:fe4d:5e6f, an IPv6 interface identifier alone
+  kBare,            // 52543c4d5e6f
+  kDotted,          // 5254.3c4d.5e6f
+};
+
+struct HardwareFind {
+  size_t start;
+  size_t end;
+  std::string octets;  // the six octets of the hardware address
+  HardwareSpelling spelling;
+  wchar_t separator;   // ':' or '-' of the octet forms
+  bool upper;          // written in upper-case hex
+};
+
+// Every hardware address of `text`: any in the octet, 8-octet and identifier
+// forms (which no other text has), and those in `known` (six octets each)
+// also bare and dotted. No hex digit, and no separator with more octets,
+// touches a find.
+void FindHardwareAddresses(const std::wstring& text, const std::set<std::string>& known,
+                           std::vector<HardwareFind>* found);
+
+// The text of six octets (the stand-in of hardware address `number`:
+// 02-00-00-00-HH-LL) in the spelling of `as`.
+std::wstring SpelledHardware(const unsigned char octets[6], const HardwareFind& as);
