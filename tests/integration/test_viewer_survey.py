@@ -170,9 +170,13 @@ class Survey(vp.ViewerTest):
         page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
         page.evaluate("document.getElementById('survey-machines').click()")   # every row by itself
         page.wait(SURVEYED)
-        counts = [int(r[15]) for r in rows_of(page)]
+        rows = rows_of(page)
+        counts = [int(r[15]) for r in rows]
         self.assertEqual(counts, sorted(counts, reverse=True))
-        self.assertEqual(counts[0], len(self.plain["process"]["process"]["info"]) + 1)   # the edited copy with one more
+        # The edited copy has one process more than the report it was made
+        # from; the other real runs list as many processes as Wine had running.
+        needle_row = [r for r in rows if r[1].endswith("edited/needle.json")][0]
+        self.assertEqual(int(needle_row[15]), len(self.plain["process"]["process"]["info"]) + 1)
         # The filter keeps the machine holding the name and says where.
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'needle-serv'; f.dispatchEvent(new Event('input'))")
         found = page.wait(SURVEYED)
