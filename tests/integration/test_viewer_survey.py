@@ -243,6 +243,39 @@ class Survey(vp.ViewerTest):
         self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
 
 
+class SurveyGroupedByAClass(vp.RealReportViewerTest):
+    """Grouped by a device class whose name is hostile: the group's heading
+    quotes it as every name is (cut, its direction override as an escape,
+    isolated from the counts after it)."""
+
+    def test_a_long_class_name_with_an_override_is_quoted_in_the_heading(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        name = "\u202Eevil" + "A" * 400000
+        for computer, classes in (("PC-A", [{"class": name, "desc": "d", "guid": "{4d36e96c-e325-11ce-bfc1-08002be10318}", "list": ["x"]}]),
+                                  ("PC-B", [])):
+            with open(os.path.join(fleet, computer + ".json"), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", classes))))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#survey-folder", [fleet])
+        page.wait(SURVEYED)
+        page.evaluate("var g = document.getElementById('survey-group'); g.value = g.options[g.options.length - 1].value;"
+                      " g.dispatchEvent(new Event('change'))")
+        page.wait(SURVEYED)
+        heads = json.loads(page.evaluate("""JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table .group-head th'),
+            function (th) { var q = th.querySelector('.quoted bdi');
+              return [th.textContent, q ? q.textContent : null, q ? th.querySelector('.quoted').contains(th.lastElementChild) : null]; }))"""))
+        self.assertEqual(len(heads), 2)
+        for text, quoted, holds_counts in heads:
+            self.assertLess(len(text), 400, text[:400])
+            self.assertNotIn("\u202e", text)
+            self.assertTrue(quoted.startswith("\\u202Eevil"), quoted)
+            self.assertIs(holds_counts, False)
+            self.assertIn("(400005 characters, cut)", text)
+        self.assertEqual(sorted(t[0].rsplit("\u2014 ", 1)[1] for t in heads), ["1 reports, 1 machines", "1 reports, 1 machines"])
+
+
 class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
     """Two machines made different by a network namespace of the test's own
     (the second run with an interface more), surveyed as one folder (the

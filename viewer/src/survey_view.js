@@ -272,7 +272,8 @@ function createSurvey(page) {
   }
 
   function groupTitle(g) {
-    const what = state.groupBy.indexOf("class:") === 0 ? "device class \u201c" + state.groupBy.slice(6) + "\u201d " : "";
+    // The class name is the report's text: quoted as every name is (isolated, marked, cut).
+    const what = state.groupBy.indexOf("class:") === 0 ? ["device class ", plain.quoted(state.groupBy.slice(6)), " "] : "";
     return [what, g.value === "" ? el("span", { "class": "empty" }, "(none)") : value(g.value),
             el("span", { "class": "muted" }, " \u2014 " + g.rows.length + " reports, " + g.machines + " machines")];
   }
