@@ -212,7 +212,10 @@ class Survey(vp.ViewerTest):
         page.wait(SURVEYED)
         survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())"))
         self.assertEqual(len(survey), 11)
-        self.assertEqual(survey[0][:3], ["File", "Computer", "User"])
+        # Still grouped by Windows name: taken as shown, each row behind its group's value.
+        self.assertEqual(survey[0][:4], ["Group: Windows name", "File", "Computer", "User"])
+        self.assertEqual([r[:2] for r in survey[1:]], [[g, r[1]] for g, r in zip(
+            [value for value, reports, _ in group_counts(page) for _ in range(int(reports))], rows_of(page))])
         tables = page.evaluate("VantrelViewer.surveyTables()")
         self.assertEqual(tables["machines"].count("\r\n"), 11)
         self.assertIn(",Needle-Service.exe,", tables["processes"])

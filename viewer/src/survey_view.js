@@ -20,7 +20,7 @@ const surveySet = require("./survey_set.js");
 const { COLUMNS } = require("./survey_columns.js");
 const { machineGroups, machineKey, newestFirst, GROUP_BY, groupBy } = require("./survey_group.js");
 const { filterRows, sortRows } = require("./survey_filter.js");
-const { surveyTable, TABLES, newTableSet, addReport } = require("./survey_tables.js");
+const { surveyTable, groupedSurveyTable, TABLES, newTableSet, addReport } = require("./survey_tables.js");
 const { csvTextFileBytes } = require("./table_text.js");
 const surveyRead = require("./survey_read.js");
 const read = require("./read.js");
@@ -143,7 +143,7 @@ function createSurvey(page) {
           el("label", null, machines, " one machine's reports together, newest first"), " \u00b7 ", compare),
         el("div", { id: "survey-groups" }),
         el("div", { "class": "survey-scroll" }, el("table", { id: "survey-table" }, el("thead", null, headRow()), el("tbody"))),
-        tableTools(tables, "survey", () => surveyTable(shownRows().map((x) => x.row))),
+        tableTools(tables, "survey", takenTable),
         el("div", { "class": "table-tools" }, makeButton, " ", el("span", { id: "survey-tables", "class": "muted" }))),
       el("section", { "class": "card", id: "survey-others" }));
     updateGroupChoice();
@@ -269,6 +269,14 @@ function createSurvey(page) {
       }
     }
     state.rendering = null;
+  }
+
+  // The table as "Copy as text" and "Save as CSV" take it: as shown, grouped too.
+  function takenTable() {
+    const rows = shownRows().map((x) => x.row), by = state.groupBy;
+    if (!by) return surveyTable(rows);
+    const title = by.indexOf("class:") === 0 ? "Device class \u201c" + by.slice(6) + "\u201d present or absent" : GROUP_BY.filter((g) => g.key === by)[0].title;
+    return groupedSurveyTable(groupBy(rows, by), "Group: " + title);
   }
 
   function groupTitle(g) {
