@@ -170,9 +170,11 @@ class Survey(vp.ViewerTest):
         page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
         page.evaluate("document.getElementById('survey-machines').click()")   # every row by itself
         page.wait(SURVEYED)
-        counts = [int(r[15]) for r in rows_of(page)]
+        shown = rows_of(page)
+        counts = [int(r[15]) for r in shown]
         self.assertEqual(counts, sorted(counts, reverse=True))
-        self.assertEqual(counts[0], len(self.plain["process"]["process"]["info"]) + 1)   # the edited copy with one more
+        # The edited copy with one more (another run under Wine may have more processes than the copied one).
+        self.assertEqual([int(r[15]) for r in shown if r[2] == "NEEDLE-PC"], [len(self.plain["process"]["process"]["info"]) + 1])
         # The filter keeps the machine holding the name and says where.
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'needle-serv'; f.dispatchEvent(new Event('input'))")
         found = page.wait(SURVEYED)
@@ -249,22 +251,29 @@ class Survey(vp.ViewerTest):
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
     """Grouped by a device class whose name is hostile: the group's heading
     quotes it as every name is (cut, its direction override as an escape,
-    isolated from the counts after it)."""
+    isolated from the counts after it). A report crafted with 20,000 device
+    classes adds no more than the group choice's bound of choices."""
 
     def test_a_long_class_name_with_an_override_is_quoted_in_the_heading(self):
         fleet = os.path.join(self.dir, "fleet")
         os.makedirs(fleet)
         name = "\u202Eevil" + "A" * 400000
-        for computer, classes in (("PC-A", [{"class": name, "desc": "d", "guid": "{4d36e96c-e325-11ce-bfc1-08002be10318}", "list": ["x"]}]),
-                                  ("PC-B", [])):
+        entry = lambda c: {"class": c, "desc": "d", "guid": "{4d36e96c-e325-11ce-bfc1-08002be10318}", "list": ["x"]}
+        for computer, classes in (("PC-A", [name, "Mouse"]), ("PC-B", ["Mouse"]), ("PC-C", [name] + ["c%05d" % i for i in range(20000)])):
             with open(os.path.join(fleet, computer + ".json"), "w", encoding="utf-8") as out:
-                out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", classes))))
+                out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#survey-folder", [fleet])
         page.wait(SURVEYED)
-        page.evaluate("var g = document.getElementById('survey-group'); g.value = g.options[g.options.length - 1].value;"
-                      " g.dispatchEvent(new Event('change'))")
+        choices = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.getElementById('survey-group').options,"
+                                           " function (o) { return [o.value.slice(0, 20), o.disabled, o.textContent.slice(0, 60)]; }))"))
+        classes = [c for c in choices if c[0].startswith("class:")]
+        self.assertEqual(len(classes), 300)
+        self.assertIn(["class:Mouse", False, "Device class \u201cMouse\u201d present or absent"], classes)
+        self.assertIn(["class:" + name[:14], False], [c[:2] for c in classes])
+        self.assertEqual(choices[-1][1:], [True, "19702 more device classes (held by fewer reports) not offered"[:60]])
+        page.evaluate("var g = document.getElementById('survey-group'); g.value = %s; g.dispatchEvent(new Event('change'))" % json.dumps("class:" + name))
         page.wait(SURVEYED)
         heads = json.loads(page.evaluate("""JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table .group-head th'),
             function (th) { var q = th.querySelector('.quoted bdi');
@@ -276,7 +285,7 @@ class SurveyGroupedByAClass(vp.RealReportViewerTest):
             self.assertTrue(quoted.startswith("\\u202Eevil"), quoted)
             self.assertIs(holds_counts, False)
             self.assertIn("(400005 characters, cut)", text)
-        self.assertEqual(sorted(t[0].rsplit("\u2014 ", 1)[1] for t in heads), ["1 reports, 1 machines", "1 reports, 1 machines"])
+        self.assertEqual([t[0].rsplit("\u2014 ", 1)[1] for t in heads], ["2 reports, 2 machines", "1 reports, 1 machines"])
 
 
 class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):

@@ -35,6 +35,7 @@ const WHERE_SHOWN = 3;     // places a filter matched that a row names
 const READ_AHEAD = 8;      // files being read at once
 const LIVE_ROWS = 100;     // rows shown while files are still read (a growing table is laid out again each slice)
 const ROWS_A_SLICE = 150;  // rows put on the page between two turns of the event loop
+const CLASS_CHOICES = 300; // device classes the group choice offers
 
 function createSurvey(page) {
   const state = { survey: null, sort: { key: "order", descending: false }, query: "", groupBy: "", machines: true,
@@ -293,16 +294,27 @@ function createSurvey(page) {
                                                el("td", { "class": "num" }, String(g.machines))))));
   }
 
-  // Every device class seen becomes a choice: grouped by present or absent.
+  // The device classes seen become choices (grouped by present or absent): the
+  // CLASS_CHOICES held by the most reports, far more than a machine has, so
+  // that a crafted report of a million classes costs the page nothing.
   function updateGroupChoice() {
     const select = document.getElementById("survey-group");
-    if (!select || !state.survey) return;
-    const have = new Set(Array.prototype.map.call(select.options, (o) => o.value));
-    const classes = new Set();
-    state.survey.rows.forEach((r) => r.classes.forEach((c) => classes.add(c)));
-    Array.from(classes).sort().forEach((c) => {
-      if (!have.has("class:" + c)) select.appendChild(el("option", { value: "class:" + c }, "Device class " + visible.quotedText(c, 60) + " present or absent"));
-    });
+    if (!select || !state.survey || select.getAttribute("data-rows") === String(state.survey.rows.length)) return;
+    select.setAttribute("data-rows", String(state.survey.rows.length));
+    const reports = new Map();
+    state.survey.rows.forEach((r) => new Set(r.classes).forEach((c) => reports.set(c, (reports.get(c) || 0) + 1)));
+    const offered = Array.from(reports.keys()).sort((a, b) => reports.get(b) - reports.get(a) || (a < b ? -1 : a > b ? 1 : 0))
+      .slice(0, CLASS_CHOICES).sort();
+    const chosen = select.value;
+    Array.prototype.slice.call(select.options).forEach((o) => { if (o.value.indexOf("class:") === 0 || o.disabled) o.remove(); });
+    offered.forEach((c) => select.appendChild(el("option", { value: "class:" + c }, "Device class " + visible.quotedText(c, 60) + " present or absent")));
+    if (reports.size > offered.length) {
+      select.appendChild(el("option", { disabled: "" }, (reports.size - offered.length) + " more device classes (held by fewer reports) not offered"));
+    }
+    if (chosen.indexOf("class:") === 0 && reports.has(chosen.slice(6)) && offered.indexOf(chosen.slice(6)) < 0) {
+      select.appendChild(el("option", { value: chosen }, "Device class " + visible.quotedText(chosen.slice(6), 60) + " present or absent"));
+    }
+    select.value = chosen;
   }
 
   function renderOthers() {
