@@ -170,13 +170,11 @@ class Survey(vp.ViewerTest):
         page.evaluate("document.querySelector('#survey-table th button[data-sort=\"processes\"]').click()")
         page.evaluate("document.getElementById('survey-machines').click()")   # every row by itself
         page.wait(SURVEYED)
-        rows = rows_of(page)
-        counts = [int(r[15]) for r in rows]
+        shown = rows_of(page)
+        counts = [int(r[15]) for r in shown]
         self.assertEqual(counts, sorted(counts, reverse=True))
-        # The edited copy has one process more than the report it was made
-        # from; the other real runs list as many processes as Wine had running.
-        needle_row = [r for r in rows if r[1].endswith("edited/needle.json")][0]
-        self.assertEqual(int(needle_row[15]), len(self.plain["process"]["process"]["info"]) + 1)
+        # The edited copy with one more (another run under Wine may have more processes than the copied one).
+        self.assertEqual([int(r[15]) for r in shown if r[2] == "NEEDLE-PC"], [len(self.plain["process"]["process"]["info"]) + 1])
         # The filter keeps the machine holding the name and says where.
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'needle-serv'; f.dispatchEvent(new Event('input'))")
         found = page.wait(SURVEYED)
@@ -216,7 +214,10 @@ class Survey(vp.ViewerTest):
         page.wait(SURVEYED)
         survey = json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())"))
         self.assertEqual(len(survey), 11)
-        self.assertEqual(survey[0][:3], ["File", "Computer", "User"])
+        # Still grouped by Windows name: taken as shown, each row behind its group's value.
+        self.assertEqual(survey[0][:4], ["Group: Windows name", "File", "Computer", "User"])
+        self.assertEqual([r[:2] for r in survey[1:]], [[g, r[1]] for g, r in zip(
+            [value for value, reports, _ in group_counts(page) for _ in range(int(reports))], rows_of(page))])
         tables = page.evaluate("VantrelViewer.surveyTables()")
         self.assertEqual(tables["machines"].count("\r\n"), 11)
         self.assertIn(",Needle-Service.exe,", tables["processes"])
@@ -245,6 +246,46 @@ class Survey(vp.ViewerTest):
         chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
         self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
         self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
+
+
+class SurveyGroupedByAClass(vp.RealReportViewerTest):
+    """Grouped by a device class whose name is hostile: the group's heading
+    quotes it as every name is (cut, its direction override as an escape,
+    isolated from the counts after it). A report crafted with 20,000 device
+    classes adds no more than the group choice's bound of choices."""
+
+    def test_a_long_class_name_with_an_override_is_quoted_in_the_heading(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        name = "\u202Eevil" + "A" * 400000
+        entry = lambda c: {"class": c, "desc": "d", "guid": "{4d36e96c-e325-11ce-bfc1-08002be10318}", "list": ["x"]}
+        for computer, classes in (("PC-A", [name, "Mouse"]), ("PC-B", ["Mouse"]), ("PC-C", [name] + ["c%05d" % i for i in range(20000)])):
+            with open(os.path.join(fleet, computer + ".json"), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#survey-folder", [fleet])
+        page.wait(SURVEYED)
+        choices = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.getElementById('survey-group').options,"
+                                           " function (o) { return [o.value.slice(0, 20), o.disabled, o.textContent.slice(0, 60)]; }))"))
+        classes = [c for c in choices if c[0].startswith("class:")]
+        self.assertEqual(len(classes), 300)
+        self.assertIn(["class:Mouse", False, "Device class \u201cMouse\u201d present or absent"], classes)
+        self.assertIn(["class:" + name[:14], False], [c[:2] for c in classes])
+        self.assertEqual(choices[-1][1:], [True, "19702 more device classes (held by fewer reports) not offered"[:60]])
+        page.evaluate("var g = document.getElementById('survey-group'); g.value = %s; g.dispatchEvent(new Event('change'))" % json.dumps("class:" + name))
+        page.wait(SURVEYED)
+        heads = json.loads(page.evaluate("""JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table .group-head th'),
+            function (th) { var q = th.querySelector('.quoted bdi');
+              return [th.textContent, q ? q.textContent : null, q ? th.querySelector('.quoted').contains(th.lastElementChild) : null]; }))"""))
+        self.assertEqual(len(heads), 2)
+        for text, quoted, holds_counts in heads:
+            self.assertLess(len(text), 400, text[:400])
+            self.assertNotIn("\u202e", text)
+            self.assertTrue(quoted.startswith("\\u202Eevil"), quoted)
+            self.assertIs(holds_counts, False)
+            self.assertIn("(400005 characters, cut)", text)
+        self.assertEqual([t[0].rsplit("\u2014 ", 1)[1] for t in heads], ["2 reports, 2 machines", "1 reports, 1 machines"])
 
 
 class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):

@@ -69,6 +69,9 @@ test("the page's sentence tells a cut, a too deep and a broken document apart", 
     assert.throws(() => read.readReport(text), (e) => read.faultText(text, e).startsWith(start), text.slice(0, 40));
   }
   assert.ok(read.readReport("[".repeat(64) + "]".repeat(64)).report);
+  // A stray direction override is named by its escape: it cannot turn the place after it round.
+  assert.throws(() => read.readReport("{\"a\": \u202E1}"), (e) => read.faultText("{\"a\": \u202E1}", e) ===
+    "This is not a JSON document, so not a Vantrel report: unexpected character \u201c\\u202E\u201d at line 1, column 7.");
 });
 
 test("duplicate keys are named with their path, and __proto__ stays a key", () => {

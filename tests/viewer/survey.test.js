@@ -8,7 +8,7 @@ const surveySet = require("../../viewer/src/survey_set.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");
 const { machineGroups, groupBy } = require("../../viewer/src/survey_group.js");
 const { filterRows, sortRows } = require("../../viewer/src/survey_filter.js");
-const { surveyTable, newTableSet, addReport } = require("../../viewer/src/survey_tables.js");
+const { surveyTable, groupedSurveyTable, newTableSet, addReport } = require("../../viewer/src/survey_tables.js");
 const { readReport } = require("../../viewer/src/read.js");
 const { tableAsCsv } = require("../../viewer/src/table_text.js");
 
@@ -29,12 +29,12 @@ function block(stamp, lines) {
     "GetMediaDeviceInfo cost : 5 ms", "GetProcessInfo cost : 1000 ms", "GetCoreDeviceInfo cost : 3 ms", "GetOSSystemInfo cost : 0 ms",
     "GetNetInfo cost : 9 ms", "GetAllDeviceInfo cost : 0 ms"], ["Finish getting devices info!", "Return, all cost : 1020 ms", ""]).join("\r\n");
 }
-// A survey of files { path: bytes or text }, finished.
-function surveyOf(files) {
+// A survey of files { path: bytes or text }, finished; `times` the files' modified times where given.
+function surveyOf(files, times) {
   const s = surveySet.newSurvey();
   Object.keys(files).forEach((path, i) => {
     const f = files[path], bytes = typeof f === "string" ? utf8(f) : f;
-    surveySet.addFile(s, { path: path, time: 1000 + i, ref: path }, bytes);
+    surveySet.addFile(s, { path: path, time: (times && times[path]) || 1000 + i, ref: path }, bytes);
   });
   surveySet.finish(s);
   return s;
@@ -146,11 +146,22 @@ test("logs beside reports: paired by a rule said in the row, never against the r
     { name: "a block that says a stage succeeded whose section the report lacks",
       files: { "r.json": reportText(machine((m) => { delete m.devices; })), "device_log_debug.txt": three },
       want: { "r.json": /it says \u201cdevices\u201d was collected, the report lacks it/ } },
+    { name: "a later call in the folder ends the log: the numbered reports and their printed copy are not counted back from it",
+      files: { "report-1.json": text, "report-2.json": other, "out.json": other, "device_log_debug.txt": three },
+      times: { "report-1.json": 1000, "report-2.json": 2000, "out.json": 2000, "device_log_debug.txt": 2000 + 4 * 60 * 1000 },
+      want: { "report-1.json": /written 240 s after report-2\.json, so a later call/, "report-2.json": /written 240 s after report-2\.json/,
+              "out.json": /written 240 s after report-2\.json/ }, unused: ["device_log_debug.txt"] },
+    { name: "a later call in the folder ends the log of its one report",
+      files: { "r.json": text, "device_log_debug.txt": three }, times: { "r.json": 5000, "device_log_debug.txt": 5000 + 61 * 1000 },
+      want: { "r.json": /written 61 s after r\.json/ }, unused: ["device_log_debug.txt"] },
+    { name: "a report written within a minute of its log (or rewritten after it) is paired",
+      files: { "r.json": text, "device_log_debug.txt": three }, times: { "r.json": 5000, "device_log_debug.txt": 5000 + 59 * 1000 },
+      want: { "r.json": "2026-12-22 09:00:03" } },
     { name: "no log beside it; a log in a folder without reports",
       files: { "a/r.json": text, "b/device_log_debug.txt": three }, want: { "a/r.json": /No log beside/ }, unused: ["b/device_log_debug.txt"] },
   ];
   cases.forEach((c) => {
-    const s = surveyOf(c.files);
+    const s = surveyOf(c.files, c.times);
     Object.keys(c.want).forEach((path) => {
       const r = row(s, path), w = c.want[path];
       if (typeof w === "string") {
@@ -183,6 +194,11 @@ test("one machine's reports grouped newest first; group-by counts", () => {
   // A machine with two display adapters counts under each.
   assert.deepStrictEqual(groupBy(s.rows, "display").map((g) => [g.value, g.rows.length]), [["Wine Adapter", 4], ["Second GPU", 2]]);
   assert.deepStrictEqual(groupBy(s.rows, "class:Mouse").map((g) => [g.value, g.machines]), [["present", 2], ["absent", 1]]);
+  // The table taken away grouped as shown: each group's rows behind its value.
+  const taken = groupedSurveyTable(groupBy(s.rows, "display"), "Group: Display adapter");
+  assert.deepStrictEqual(taken[0].slice(0, 3), ["Group: Display adapter", "File", "Computer"]);
+  assert.deepStrictEqual(taken.slice(1).map((r) => r[0] + " " + r[1]), ["Wine Adapter w1/r.json", "Wine Adapter w3/r.json", "Wine Adapter w2/r.json",
+    "Wine Adapter x/r.json", "Second GPU x/r.json", "Second GPU y/r.json"]);
 });
 
 test("the filter keeps the machines holding a name and says where it matched; sort by any column", () => {

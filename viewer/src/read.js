@@ -2,6 +2,8 @@
 // Reading a file: its bytes as text, and the JSON reader that keeps each
 // number's own text and tells a document cut short from one that is not JSON.
 
+const { quotedText } = require("./visible.js");
+
 // Bytes of a file as text: UTF-8 (as vantrel-query.exe writes it) or UTF-16
 // with or without a byte-order mark (as a host may save the DLL's text).
 function decodeBytes(bytes) {
@@ -86,7 +88,7 @@ function readValue(text, duplicates) {
       if (text.startsWith(w, pos)) { pos += w.length; return values[i]; }
       if (pos + w.length > len && w.startsWith(text.slice(pos))) { pos = len; fail("the text ends inside the word " + w, true); }
     }
-    fail("unexpected character " + JSON.stringify(c));
+    fail("unexpected character " + quotedText(c));   // quoted as the page quotes names: an override shows as its escape
   }
   function object(depth) {
     if (depth > MAX_DEPTH) tooDeep();

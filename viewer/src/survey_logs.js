@@ -11,7 +11,10 @@
 //         has no numbered reports or when it is the same text as the
 //         highest-numbered one (the report of the last call, printed too);
 //   - anything else (two logs in a folder, two other reports) is not
-//     paired, with the reason.
+//     paired, with the reason; nor is a report when the log was written well
+//     after it (its file's time and the log's, where both are known): a later
+//     call in the folder then ends the log, and counting back from its last
+//     call would give the report another call's block.
 // A block contradicts a report when it says a stage succeeded whose section
 // the report lacks, or that a stage failed (or its section went for length)
 // whose section the report holds.
@@ -21,7 +24,7 @@
 //     reports: [{ path, folder, row, pageLog }]  pageLog: the text of a page's
 //              log element, null for a page whose log cannot be read, undefined
 //              for a report file
-//     logFiles: [{ path, folder, text }]
+//     logFiles: [{ path, folder, text, time }]  time: the file's modified time (ms), 0 unknown
 //     Sets each row's `log` (summary.withLog) or its `logNote` (why none).
 
 const logs = require("./log.js");
@@ -30,6 +33,16 @@ const summary = require("./survey_summary.js");
 const { baseName } = require("./survey_read.js");
 
 const NUMBERED = /^report-([1-9][0-9]{0,8})\.json$/i;
+// A report is written as its call ends, the log during it: a log written this
+// much after the report holds a later call (a call costs seconds).
+const LATER_CALL_MS = 60 * 1000;
+
+// Why the log's last call cannot be this report's, or "".
+function writtenAfter(log, r) {
+  if (!(log.time > 0) || !(r.row.fileTime > 0) || log.time - r.row.fileTime <= LATER_CALL_MS) return "";
+  return "Not paired with " + log.path + ": it was written " + Math.round((log.time - r.row.fileTime) / 1000) + " s after " + r.path +
+    ", so a later call than that report's ends it.";
+}
 
 function contradiction(row, info) {
   const absent = new Set(row.absent);
@@ -71,21 +84,26 @@ function pairFolder(reports, folderLogs, unused) {
     if (m) numbered.push({ r: r, k: Number(m[1]) }); else others.push(r);
   });
   const highest = numbered.reduce((n, x) => Math.max(n, x.k), 0);
+  const last = numbered.filter((x) => x.k === highest)[0];
+  const later = last ? writtenAfter(log, last.r) : "";
   let taken = 0;
   numbered.forEach((x) => {
-    if (highest > stamped.length) {
+    if (later) {
+      x.r.row.logNote = later;
+    } else if (highest > stamped.length) {
       x.r.row.logNote = "Not paired with " + log.path + ": it holds " + stamped.length + " calls, fewer than the numbered reports beside it (" + highest + ").";
-      return;
+    } else {
+      const at = stamped.length - highest + x.k - 1;
+      if (give(x.r, log, stamped[at], "call " + (at + 1) + " of " + stamped.length + " in " + log.path + ", by the number in the file name, counted back from its last call")) taken++;
     }
-    const at = stamped.length - highest + x.k - 1;
-    if (give(x.r, log, stamped[at], "call " + (at + 1) + " of " + stamped.length + " in " + log.path + ", by the number in the file name, counted back from its last call")) taken++;
   });
-  const last = numbered.filter((x) => x.k === highest)[0];
   others.forEach((r) => {
     if (others.length > 1) {
       r.row.logNote = "Its folder holds " + reports.length + " reports and one log (" + log.path + "): which call is this report's cannot be told, so none is taken.";
     } else if (last && last.r.row.fingerprint !== r.row.fingerprint) {
       r.row.logNote = "Not paired with " + log.path + ": beside numbered reports, only the same text as the last of them is the last call's report.";
+    } else if (later || writtenAfter(log, r)) {
+      r.row.logNote = later || writtenAfter(log, r);
     } else if (!stamped.length) {
       r.row.logNote = "The log beside it holds no call.";
     } else if (give(r, log, stamped[stamped.length - 1], "the last call in " + log.path + (last ? ", the same report as " + last.r.path : ", the only report beside it"))) taken++;

@@ -28,7 +28,7 @@ function addFile(survey, file, bytes) {
   const folder = surveyRead.folderOf(file.path);
   if (c.kind === "log") {
     survey.logs.push({ path: file.path, folder: folder, fileRef: file.ref });
-    survey.pendingLogs.push({ path: file.path, folder: folder, text: c.text });
+    survey.pendingLogs.push({ path: file.path, folder: folder, text: c.text, time: file.time || 0 });
     return "log";
   }
   if (c.kind === "report") {

@@ -7,6 +7,9 @@
 //
 // API
 //   surveyTable(rows) -> the survey's rows with their header, as table_text takes them
+//   groupedSurveyTable(groups, title) -> the table grouped as the page shows it:
+//     each group's rows (survey_group.groupBy) behind the group's value ("(none)"
+//     for an empty one), in a first column headed `title`
 //   TABLES: [{ name, columns }] the tables of the set, in the order they are offered
 //   newTableSet() -> { csv: { name: text }, rows: { name: count } } each table's
 //     CSV so far (its header row) and how many rows it holds
@@ -21,6 +24,12 @@ const { get, list, shown, isNum } = require("./report_values.js");
 
 function surveyTable(rows) {
   return [COLUMNS.map((c) => c.title)].concat(rows.map((r) => COLUMNS.map((c) => c.text(r))));
+}
+
+function groupedSurveyTable(groups, title) {
+  const rows = [];
+  groups.forEach((g) => g.rows.forEach((r) => rows.push([g.value === "" ? "(none)" : g.value].concat(COLUMNS.map((c) => c.text(r))))));
+  return [[title].concat(COLUMNS.map((c) => c.title))].concat(rows);
 }
 
 function text(v) {
@@ -90,4 +99,4 @@ function addReport(set, key, row, report) {
   });
 }
 
-module.exports = { surveyTable, TABLES, newTableSet, addReport };
+module.exports = { surveyTable, groupedSurveyTable, TABLES, newTableSet, addReport };

@@ -20,7 +20,7 @@ const surveySet = require("./survey_set.js");
 const { COLUMNS } = require("./survey_columns.js");
 const { machineGroups, machineKey, newestFirst, GROUP_BY, groupBy } = require("./survey_group.js");
 const { filterRows, sortRows } = require("./survey_filter.js");
-const { surveyTable, TABLES, newTableSet, addReport } = require("./survey_tables.js");
+const { surveyTable, groupedSurveyTable, TABLES, newTableSet, addReport } = require("./survey_tables.js");
 const { csvTextFileBytes } = require("./table_text.js");
 const surveyRead = require("./survey_read.js");
 const read = require("./read.js");
@@ -35,6 +35,7 @@ const WHERE_SHOWN = 3;     // places a filter matched that a row names
 const READ_AHEAD = 8;      // files being read at once
 const LIVE_ROWS = 100;     // rows shown while files are still read (a growing table is laid out again each slice)
 const ROWS_A_SLICE = 150;  // rows put on the page between two turns of the event loop
+const CLASS_CHOICES = 300; // device classes the group choice offers
 
 function createSurvey(page) {
   const state = { survey: null, sort: { key: "order", descending: false }, query: "", groupBy: "", machines: true,
@@ -143,7 +144,7 @@ function createSurvey(page) {
           el("label", null, machines, " one machine's reports together, newest first"), " \u00b7 ", compare),
         el("div", { id: "survey-groups" }),
         el("div", { "class": "survey-scroll" }, el("table", { id: "survey-table" }, el("thead", null, headRow()), el("tbody"))),
-        tableTools(tables, "survey", () => surveyTable(shownRows().map((x) => x.row))),
+        tableTools(tables, "survey", takenTable),
         el("div", { "class": "table-tools" }, makeButton, " ", el("span", { id: "survey-tables", "class": "muted" }))),
       el("section", { "class": "card", id: "survey-others" }));
     updateGroupChoice();
@@ -271,8 +272,17 @@ function createSurvey(page) {
     state.rendering = null;
   }
 
+  // The table as "Copy as text" and "Save as CSV" take it: as shown, grouped too.
+  function takenTable() {
+    const rows = shownRows().map((x) => x.row), by = state.groupBy;
+    if (!by) return surveyTable(rows);
+    const title = by.indexOf("class:") === 0 ? "Device class \u201c" + by.slice(6) + "\u201d present or absent" : GROUP_BY.filter((g) => g.key === by)[0].title;
+    return groupedSurveyTable(groupBy(rows, by), "Group: " + title);
+  }
+
   function groupTitle(g) {
-    const what = state.groupBy.indexOf("class:") === 0 ? "device class \u201c" + state.groupBy.slice(6) + "\u201d " : "";
+    // The class name is the report's text: quoted as every name is (isolated, marked, cut).
+    const what = state.groupBy.indexOf("class:") === 0 ? ["device class ", plain.quoted(state.groupBy.slice(6)), " "] : "";
     return [what, g.value === "" ? el("span", { "class": "empty" }, "(none)") : value(g.value),
             el("span", { "class": "muted" }, " \u2014 " + g.rows.length + " reports, " + g.machines + " machines")];
   }
@@ -284,16 +294,27 @@ function createSurvey(page) {
                                                el("td", { "class": "num" }, String(g.machines))))));
   }
 
-  // Every device class seen becomes a choice: grouped by present or absent.
+  // The device classes seen become choices (grouped by present or absent): the
+  // CLASS_CHOICES held by the most reports, far more than a machine has, so
+  // that a crafted report of a million classes costs the page nothing.
   function updateGroupChoice() {
     const select = document.getElementById("survey-group");
-    if (!select || !state.survey) return;
-    const have = new Set(Array.prototype.map.call(select.options, (o) => o.value));
-    const classes = new Set();
-    state.survey.rows.forEach((r) => r.classes.forEach((c) => classes.add(c)));
-    Array.from(classes).sort().forEach((c) => {
-      if (!have.has("class:" + c)) select.appendChild(el("option", { value: "class:" + c }, "Device class " + visible.quotedText(c, 60) + " present or absent"));
-    });
+    if (!select || !state.survey || select.getAttribute("data-rows") === String(state.survey.rows.length)) return;
+    select.setAttribute("data-rows", String(state.survey.rows.length));
+    const reports = new Map();
+    state.survey.rows.forEach((r) => new Set(r.classes).forEach((c) => reports.set(c, (reports.get(c) || 0) + 1)));
+    const offered = Array.from(reports.keys()).sort((a, b) => reports.get(b) - reports.get(a) || (a < b ? -1 : a > b ? 1 : 0))
+      .slice(0, CLASS_CHOICES).sort();
+    const chosen = select.value;
+    Array.prototype.slice.call(select.options).forEach((o) => { if (o.value.indexOf("class:") === 0 || o.disabled) o.remove(); });
+    offered.forEach((c) => select.appendChild(el("option", { value: "class:" + c }, "Device class " + visible.quotedText(c, 60) + " present or absent")));
+    if (reports.size > offered.length) {
+      select.appendChild(el("option", { disabled: "" }, (reports.size - offered.length) + " more device classes (held by fewer reports) not offered"));
+    }
+    if (chosen.indexOf("class:") === 0 && reports.has(chosen.slice(6)) && offered.indexOf(chosen.slice(6)) < 0) {
+      select.appendChild(el("option", { value: chosen }, "Device class " + visible.quotedText(chosen.slice(6), 60) + " present or absent"));
+    }
+    select.value = chosen;
   }
 
   function renderOthers() {
