@@ -6,6 +6,7 @@ var shape = require("./shape.js");
 var logs = require("./log.js");
 var render = require("./render.js");
 var received = require("./received_page.js");
+var shortened = require("./shortened.js");
 
 var FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -91,7 +92,9 @@ function comparisonFor(notes) {
     problems.push(note("file", "The earlier report cannot be compared: " + (e.truncated ? "it is cut short (" : "it is not a JSON document (") + e.message + ")."));
   }
   problems.forEach(function (n) { notes.push(n); });
-  return earlier ? { report: earlier, source: state.compareSource, ownSource: state.reportSource } : null;
+  // Without the earlier call's log, a report that fills the buffer may have lost list items.
+  var cuts = { old: shortened.fromLength(state.compareText), new: shortened.fromLog(currentLog()) || shortened.fromLength(state.reportText) };
+  return earlier ? { report: earlier, source: state.compareSource, ownSource: state.reportSource, cuts: cuts } : null;
 }
 
 // Shows a report given as text (what a file read or the embedded block yields).

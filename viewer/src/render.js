@@ -11,6 +11,7 @@ var tableText = require("./table_text.js");
 var find = require("./find.js");
 var compare = require("./compare.js");
 var redacted = require("./redacted.js");
+var shortened = require("./shortened.js");
 
 var get = shape.get, list = shape.list, shown = shape.shown, isNum = shape.isNum, isObj = shape.isObj;
 var numberOf = shape.numberOf, bytesOfText = shape.bytesOfText;
@@ -198,6 +199,8 @@ function renderOverview(report, logInfo) {
     failures.appendChild(el("div", { "class": "failure", id: "cpu-not-measured" }, "CPU usage could not be measured in this call: every usage figure is 0. The log says:",
       logLines([logs.CPU_NOT_MEASURED])));
   }
+  var cut = shortened.fromLog(logInfo), cutText = shortened.glanceText(cut);
+  if (cutText) failures.appendChild(el("div", { "class": "failure", id: "shortened-lists" }, cutText, logLines(cut.lines)));
   var others = logs.failureLines(logInfo, absent);
   if (others.length) failures.appendChild(el("div", { "class": "failure", id: "log-failures" }, "The log also reports:", logLines(others)));
   c.appendChild(failures);
@@ -398,7 +401,7 @@ function renderMedia(report, logInfo) {
 }
 
 // Device classes folded, each with its count of devices.
-function renderDevices(report) {
+function renderDevices(report, logInfo) {
   var classes = get(report, "devices");
   if (classes === undefined) return null;
   var c = card("Device classes", Array.isArray(classes) ? String(classes.length) : "?", "devices");
@@ -407,11 +410,13 @@ function renderDevices(report) {
   var total = 0;
   all.items.forEach(function (cls) { total += list(get(cls, "list")).length; });
   c.appendChild(el("div", { "class": "muted" }, total + " devices in " + list(classes).length + " classes; open a class to see its devices."));
+  var cutNotes = shortened.classNotes(shortened.fromLog(logInfo), list(classes));
   all.items.forEach(function (cls, i) {
     var devs = capped(list(get(cls, "list")), ROWS_AT_ONCE, "devices");
     c.appendChild(el("details", { "class": "devclass", "data-index": String(i) },
       el("summary", null, el("strong", null, fact(get(cls, "class"))), " \u2014 ", fact(get(cls, "desc")),
-        el("span", { "class": "muted mono" }, " ", fact(get(cls, "guid"))), el("span", { "class": "muted" }, " (" + list(get(cls, "list")).length + ")")),
+        el("span", { "class": "muted mono" }, " ", fact(get(cls, "guid"))), el("span", { "class": "muted" }, " (" + list(get(cls, "list")).length + ")"),
+        cutNotes[i] ? el("span", { "class": "shortened" }, " \u2014 " + cutNotes[i]) : null),
       el("ul", null, devs.items.map(function (d, j) { return el("li", { "class": "device", "data-index": String(j) }, fact(d)); })), devs.rest));
   });
   append(c, all.rest);
@@ -452,6 +457,8 @@ function renderProcesses(report, logInfo) {
   }
   var noCpu = cpuNotMeasured(logInfo);
   var c = card("Processes", shown(get(proc, "process", "count")), "processes");
+  var cutNote = shortened.processNote(shortened.fromLog(logInfo), all.length);
+  if (cutNote) c.appendChild(el("div", { "class": "shortened", id: "process-shortened" }, cutNote));
   c.appendChild(el("div", { "class": "muted" }, "Total CPU usage ", totalCpuFact(get(proc, "totalCpuUsage"), logInfo),
     " \u00b7 physical memory load ", percentFact(get(proc, "phyMemUsage"), "phyMemUsage"),
     " \u00b7 cpu_usage is the share of the whole machine over one second"));
@@ -619,8 +626,8 @@ function changesTable(changes, id, marks) {
 }
 // The comparison of the report shown (the newer) with an earlier one: first
 // what identifies the machine and its configuration, then the moving figures, folded.
-function renderComparison(oldReport, newReport, oldSource, newSource) {
-  var result = compare.compareReports(oldReport, newReport);
+function renderComparison(oldReport, newReport, oldSource, newSource, cuts) {
+  var cut = shortened.withoutLeftOut(compare.compareReports(oldReport, newReport), cuts && cuts.old, cuts && cuts.new), result = cut.result;
   var marks = { old: redacted.isRedacted(oldReport), new: redacted.isRedacted(newReport) };
   var c = card("Comparison", undefined, "comparison");
   c.appendChild(whileMarking(false, function () {
@@ -630,6 +637,7 @@ function renderComparison(oldReport, newReport, oldSource, newSource) {
   if (result.onlyInOld.length) sections.appendChild(el("div", null, "Only in the earlier report: " + result.onlyInOld.join(", ")));
   if (result.onlyInNew.length) sections.appendChild(el("div", null, "Only in this report: " + result.onlyInNew.join(", ")));
   if (!result.onlyInOld.length && !result.onlyInNew.length) sections.appendChild(el("div", { "class": "muted" }, "Both reports have the same sections."));
+  if (cut.hidden) sections.appendChild(el("div", { id: "comparison-shortened" }, cut.hidden + " differences in the process list or device names are not listed: a shortened list (the report was too long for the result buffer) explains them."));
   c.appendChild(sections);
   var facts = el("div", { id: "comparison-facts" }, el("h3", null, GROUP_TITLES.facts + " (" + result.facts.length + " changes)"));
   facts.appendChild(result.facts.length ? changesTable(result.facts, "facts-table", marks)
@@ -695,10 +703,10 @@ function renderReport(view, report, logInfo, logSource, onChoose, comparison) {
   markPlaceholders(report);
   if (marking) view.appendChild(redactedNote());
   [renderOverview(report, logInfo), renderHeader(report), renderMemory(report, logInfo), renderDisks(report), renderNet(report),
-   renderMedia(report, logInfo), renderDevices(report), renderProcesses(report, logInfo), renderLog(logInfo, logSource, onChoose)].forEach(function (c) {
+   renderMedia(report, logInfo), renderDevices(report, logInfo), renderProcesses(report, logInfo), renderLog(logInfo, logSource, onChoose)].forEach(function (c) {
     if (c) view.appendChild(c);
   });
-  if (comparison) view.insertBefore(renderComparison(comparison.report, report, comparison.source, comparison.ownSource),
+  if (comparison) view.insertBefore(renderComparison(comparison.report, report, comparison.source, comparison.ownSource, comparison.cuts),
                                   view.children[marking ? 2 : 1] || null);
 }
 
