@@ -29,7 +29,7 @@ void OfferForShortening(cJSON* devices, cJSON* list) {
   char what[kListWhatSize];
   _snprintf(what, sizeof what, "device names of class %s", guid != nullptr ? guid : "{}");
   what[sizeof what - 1] = '\0';
-  OfferList(list, nullptr, kShortenedSecond, what);
+  OfferList(list, nullptr, what);
 }
 
 // Adds the class's entry when its first present device has a name, then the

@@ -47,7 +47,7 @@ bool AddProcess(cJSON* info, ProcessEntry* record) {
 // A report too long for the result buffer keeps the heaviest processes: by
 // CPU usage, then by working set (listed in snapshot order all the same).
 void OfferForShortening(cJSON* info, cJSON* count, const ProcessList* list) {
-  ListItemWeight* weights = OfferWeightedList(info, count, kShortenedFirst, "processes", list->count);
+  ListItemWeight* weights = OfferWeightedList(info, count, "processes", list->count);
   if (weights == nullptr) return;
   for (size_t i = 0; i < list->count; ++i)
     weights[i] = {static_cast<double>(list->entries[i].cpuUsage), static_cast<double>(list->entries[i].workingSet)};

@@ -136,11 +136,11 @@ long long MostSaving(const Fitting& fitting) {
   return saving;
 }
 
-long long StageSaving(const Fitting& fitting, ListPriority priority, size_t cap) {
+long long SavingAtCap(const Fitting& fitting, size_t cap) {
   long long saving = 0;
   for (size_t i = 0; i < fitting.listCount; ++i) {
     const MeasuredList& list = fitting.lists[i];
-    if (list.live && list.offer->priority == priority) saving += Saving(list, cap);
+    if (list.live) saving += Saving(list, cap);
   }
   return saving;
 }
@@ -163,33 +163,33 @@ void Shorten(MeasuredList& list, size_t cap) {
           static_cast<unsigned>(list.items), list.offer->what);
 }
 
-// Shortens the lists of one priority to a common number of items, the
-// largest that saves `excess` units (every list's longer ones first), and
-// returns what it saved.
-long long ShortenStage(Fitting& fitting, ListPriority priority, long long excess) {
+// Shortens the longest lists to a common number of items, the largest that
+// saves `excess` units, so that a list is cut only while it is among the
+// longest: on a terminal server the process list first, on a machine of
+// many devices its largest classes first, and both together when both are
+// long.
+void ShortenLongestLists(Fitting& fitting, long long excess) {
   size_t most = 0;
   for (size_t i = 0; i < fitting.listCount; ++i) {
     const MeasuredList& list = fitting.lists[i];
-    if (list.live && list.offer->priority == priority && list.items > most) most = list.items;
+    if (list.live && list.items > most) most = list.items;
   }
-  if (most == 0) return 0;
+  if (most == 0) return;
   size_t cap = 0;
-  if (StageSaving(fitting, priority, 0) >= excess) {
+  if (SavingAtCap(fitting, 0) >= excess) {
     // The saving shrinks as the cap grows: the largest cap that still saves enough.
     size_t low = 0, high = most;
     while (low < high) {
       size_t middle = low + (high - low + 1) / 2;
-      if (StageSaving(fitting, priority, middle) >= excess) low = middle;
+      if (SavingAtCap(fitting, middle) >= excess) low = middle;
       else high = middle - 1;
     }
     cap = low;
   }
-  long long saved = StageSaving(fitting, priority, cap);
   for (size_t i = 0; i < fitting.listCount; ++i) {
     MeasuredList& list = fitting.lists[i];
-    if (list.live && list.offer->priority == priority) Shorten(list, cap);
+    if (list.live) Shorten(list, cap);
   }
-  return saved;
 }
 
 void DropLastSection(Fitting& fitting) {
@@ -228,9 +228,7 @@ char* PrintFittingReport(cJSON* root, int limit) {
     units = ReportUnits(text);
   }
   if (text != nullptr && units > limit) {
-    long long excess = units - limit;
-    for (int priority = 0; priority < kListPriorities && excess > 0; ++priority)
-      excess -= ShortenStage(fitting, static_cast<ListPriority>(priority), excess);
+    ShortenLongestLists(fitting, units - limit);
     text = Reprint(text, root);
   }
   FreeFitting(fitting);

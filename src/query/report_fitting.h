@@ -1,7 +1,7 @@
 // Printing a report that fits the result buffer: the offered lists
-// (shortenable_lists.h) are shortened first, in the order of their priority,
-// and a section is left out, from the last one back, only when the report
-// does not fit even with every offered list empty.
+// (shortenable_lists.h) are shortened first, the longest to one common
+// length, and a section is left out, from the last one back, only when the
+// report does not fit even with every offered list empty.
 #pragma once
 
 struct cJSON;

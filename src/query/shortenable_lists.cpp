@@ -31,11 +31,11 @@ ShortenableList* NewOffer() {
   return &offers.lists[offers.count];
 }
 
-ShortenableList* Offer(cJSON* list, cJSON* count, ListPriority priority, const char* what) {
+ShortenableList* Offer(cJSON* list, cJSON* count, const char* what) {
   if (list == nullptr || what == nullptr) return nullptr;
   ShortenableList* offer = NewOffer();
   if (offer == nullptr) return nullptr;
-  *offer = ShortenableList{list, count, priority, {}, nullptr, 0};
+  *offer = ShortenableList{list, count, {}, nullptr, 0};
   strncpy(offer->what, what, kListWhatSize - 1);
   ++TheOffers.count;
   return offer;
@@ -60,15 +60,15 @@ void EndListOffers() {
   TheOffers = Offers();
 }
 
-bool OfferList(cJSON* list, cJSON* count, ListPriority priority, const char* what) {
-  return Offer(list, count, priority, what) != nullptr;
+bool OfferList(cJSON* list, cJSON* count, const char* what) {
+  return Offer(list, count, what) != nullptr;
 }
 
-ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, ListPriority priority, const char* what, size_t items) {
+ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, const char* what, size_t items) {
   if (!TheOffers.open || items == 0) return nullptr;
   auto* weights = static_cast<ListItemWeight*>(query_platform::malloc(items * sizeof(ListItemWeight)));
   if (weights == nullptr) return nullptr;
-  ShortenableList* offer = Offer(list, count, priority, what);
+  ShortenableList* offer = Offer(list, count, what);
   if (offer == nullptr) {
     query_platform::free(weights);
     return nullptr;

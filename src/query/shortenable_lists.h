@@ -7,9 +7,6 @@
 
 struct cJSON;
 
-// Which lists are shortened first: all of one priority before any of the next.
-enum ListPriority { kShortenedFirst = 0, kShortenedSecond = 1, kListPriorities = 2 };
-
 // How heavy an item is: the heavier stay, by `first`, then `second`, then
 // the earlier in the list.
 struct ListItemWeight {
@@ -23,7 +20,6 @@ constexpr size_t kListWhatSize = 96;
 struct ShortenableList {
   cJSON* list;             // an array of the tree
   cJSON* count;            // a number item kept equal to the list's length, or null
-  ListPriority priority;
   char what[kListWhatSize];  // the items in the log: "processes"
   ListItemWeight* weights; // one per item, or null: the first items stay
   size_t weightCount;
@@ -37,11 +33,11 @@ void EndListOffers();
 
 // Offers `list` whose first items stay when it is shortened. False when no
 // call runs or memory runs out: the list then stays whole.
-bool OfferList(cJSON* list, cJSON* count, ListPriority priority, const char* what);
+bool OfferList(cJSON* list, cJSON* count, const char* what);
 // Offers `list` whose heaviest items stay: returns room for `items` weights,
 // in the list's order, for the caller to fill; null when no call runs or
 // memory runs out (the list is then not offered).
-ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, ListPriority priority, const char* what, size_t items);
+ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, const char* what, size_t items);
 
 // Withdraws the offers of lists inside `subtree`, which is about to be
 // deleted.

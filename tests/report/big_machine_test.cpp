@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "big_machine.h"
 #include "cJSON.h"
 #include "fake_devclass_platform.h"
 #include "fake_process_platform.h"
@@ -26,21 +27,10 @@
 #include "query/report_printer.h"
 #include "report/report_collectors.h"
 #include "report_text.h"
-#include "typical_machine.h"
 
 namespace {
 
 const std::vector<std::string> kAllSections = {"media", "process", "coreDevice", "system", "net", "devices"};
-const char* const kServerNames[] = {"svchost.exe", "RuntimeBroker.exe", "chrome.exe", "Teams.exe", "explorer.exe",
-                                    "dwm.exe", "csrss.exe", "OUTLOOK.EXE", "sqlservr.exe", "conhost.exe"};
-
-struct BigMachine {
-  const char* label;
-  int processes;     // besides the idle and system processes
-  int deviceNames;   // in classes of 300 to 1,400 names
-  const wchar_t* character;  // put into every name; its bytes depend on the code page
-};
-
 // é is one byte in 1252 and two in UTF-8; あ two in 932 and three in UTF-8
 // (a code page without the character writes its default character).
 const BigMachine kMachines[] = {
@@ -53,46 +43,10 @@ const BigMachine kMachines[] = {
     {"2,000 processes and 3,000 device names", 2000, 3000, L"\u00e9"},
 };
 
-std::string Repeated(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
-// Usage in a few steps and working sets that repeat, so that CPU usage,
-// working set and snapshot order each decide some of the choice.
-void LayOut(const BigMachine& machine, const std::string& logPath) {
-  LayOutTypicalMachine(logPath);
-  FakeQuery().step = 0;  // no time limit reached, however many lookups
-  const std::string mark = Repeated(ToAnsi(machine.character), 4);
-  FakeProcessPlatform& processes = FakeProcesses();
-  processes.processes = {MakeProcess(0, "[System Process]"), MakeProcess(4, "System")};
-  processes.tables.clear();
-  for (int i = 0; i < machine.processes; ++i) {
-    FakeProcess p = MakeProcess(1000 + 4 * i, mark + kServerNames[i % 10]);
-    uint64_t busy = static_cast<uint64_t>((i * 7) % 13) * 400000;
-    p.times = {{0, 0}, {busy, busy}};
-    p.workingSet = static_cast<uint64_t>((i * 31) % 50 + 1) << 20;
-    p.pagefileUsage = static_cast<uint64_t>(i % 9) << 20;
-    processes.processes.push_back(p);
-  }
-  for (int c = 0, left = machine.deviceNames; left > 0; ++c) {
-    int size = std::min(left, 300 + (c * 370) % 1100);
-    FakeDeviceClass entry;
-    entry.guid = FakeGuid(100 + c);
-    entry.name = "USB" + std::to_string(c);
-    entry.description = "Universal Serial Bus controllers";
-    for (int d = 0; d < size; ++d)
-      entry.devices.push_back({mark + "USB Root Hub (USB 3.0) #" + std::to_string(d), std::nullopt});
-    FakeDevclass().classes.push_back(entry);
-    left -= size;
-  }
-}
-
 // The process list the section reports on its own, outside a call: nothing
 // shortens it there.
 cJSON* WholeProcessSection(const BigMachine& machine) {
-  LayOut(machine, "");
+  LayOutBigMachine(machine, "");
   cJSON* section = cJSON_CreateObject();
   EXPECT_EQ(GetProcessInfo(section), 0);
   return section;
@@ -162,7 +116,7 @@ TEST_P(BigMachineReport, KeepsEverySectionAndTheHeaviestProcesses) {
   const cJSON* wholeInfo = cJSON_GetObjectItem(cJSON_GetObjectItem(whole, "process"), "info");
   ASSERT_EQ(cJSON_GetArraySize(wholeInfo), machine.processes);
 
-  LayOut(machine, logPath);
+  LayOutBigMachine(machine, logPath);
   const wchar_t* report = RunQuery(ReportCollectors());
   const size_t length = wcsnlen(report, kResultBufferUnits);
   EXPECT_LE(length + 1, static_cast<size_t>(kReportFitUnits)) << "the text and its terminator fit the bound";
@@ -204,17 +158,13 @@ TEST_P(BigMachineReport, KeepsEverySectionAndTheHeaviestProcesses) {
     const cJSON* expected = cJSON_GetArrayItem(wholeInfo, heaviest[i]);
     ASSERT_EQ(ToAnsi(FromUtf8Text(PrintedText(entry))), PrintedText(expected)) << "process " << i << " of " << kept;
   }
-  // As many as fit: the next heaviest would not have, unless the device
-  // names were shortened too, which comes only after every process went.
-  if (kept < machine.processes && lines.classes.empty()) {
-    const int room = kReportFitUnits - 1 - static_cast<int>(length);
-    EXPECT_LT(room, Units(ItemText(cJSON_GetArrayItem(wholeInfo, order[kept]), 4)) + 2);
-  }
-  if (!lines.classes.empty()) EXPECT_EQ(kept, 0) << "device names went while processes stayed";
+  // The longest lists are cut to one common length: every list cut keeps
+  // `cap` items and no list is longer. And as many as fit: keeping one more
+  // item in every list cut would not have fitted.
+  int cap = kept < machine.processes ? kept : -1;
+  int oneMore = cap >= 0 ? Units(ItemText(cJSON_GetArrayItem(wholeInfo, order[kept]), 4)) + 2 : 0;
 
-  // The device classes: each keeps its first names; those cut keep the same
-  // number, and no class kept whole is longer; a line for each class cut.
-  int cap = -1;
+  // The device classes: each keeps its first names; a line for each class cut.
   size_t line = 0;
   const cJSON* devices = cJSON_GetObjectItem(root, "devices");
   const std::vector<FakeDeviceClass>& classes = FakeDevclass().classes;
@@ -226,13 +176,13 @@ TEST_P(BigMachineReport, KeepsEverySectionAndTheHeaviestProcesses) {
     const cJSON* names = cJSON_GetObjectItem(entry, "list");
     const int n = cJSON_GetArraySize(names);
     const int all = static_cast<int>(fake.devices.size());
-    for (int d = 0; d < n; ++d) {
-      const std::string& name = fake.devices[d].friendlyName ? *fake.devices[d].friendlyName : *fake.devices[d].description;
-      ASSERT_EQ(ToAnsi(FromUtf8Text(cJSON_GetStringValue(cJSON_GetArrayItem(names, d)))), name);
-    }
+    auto nameOf = [&](int d) { return fake.devices[d].friendlyName ? *fake.devices[d].friendlyName : *fake.devices[d].description; };
+    for (int d = 0; d < n; ++d)
+      ASSERT_EQ(ToAnsi(FromUtf8Text(cJSON_GetStringValue(cJSON_GetArrayItem(names, d)))), nameOf(d));
     if (n < all) {
       if (cap < 0) cap = n;
-      EXPECT_EQ(n, cap) << "classes cut to different lengths";
+      EXPECT_EQ(n, cap) << "lists cut to different lengths";
+      oneMore += Units("\"" + nameOf(n) + "\"") + 2;
       ASSERT_LT(line, lines.classes.size()) << "a class cut without a line";
       EXPECT_EQ(lines.classes[line].first, cJSON_GetStringValue(cJSON_GetObjectItem(entry, "guid")));
       EXPECT_EQ(lines.classes[line].second, std::make_pair(all - n, all));
@@ -241,8 +191,10 @@ TEST_P(BigMachineReport, KeepsEverySectionAndTheHeaviestProcesses) {
   }
   EXPECT_EQ(line, lines.classes.size());
   if (cap >= 0) {
+    EXPECT_LE(kept, cap) << "a process list longer than the lists cut";
     for (const cJSON* entry = devices->child; entry != nullptr; entry = entry->next)
       EXPECT_LE(cJSON_GetArraySize(cJSON_GetObjectItem(entry, "list")), cap);
+    EXPECT_LT(kReportFitUnits - 1 - static_cast<int>(length), oneMore) << "one more item in every list cut would have fitted";
   }
   cJSON_Delete(root);
   cJSON_Delete(whole);
