@@ -32,13 +32,13 @@ def byte_count(text):
     return float(number) * UNITS[unit]
 
 
-def query(workdir, dll):
+def query(workdir, dll, *args):
     """One call of vantrel-query.exe with `dll` beside it: (text, report, log block lines)."""
     shutil.copy(dll, os.path.join(workdir, "Vantrel.dll"))
     log_path = os.path.join(workdir, vantrel_wine.LOG_NAME)
     if os.path.exists(log_path):
         os.remove(log_path)
-    result = vantrel_wine.wine([os.path.join(workdir, "vantrel-query.exe")], cwd=workdir, timeout=300)
+    result = vantrel_wine.wine([os.path.join(workdir, "vantrel-query.exe")] + list(args), cwd=workdir, timeout=300)
     text = result.stdout.decode("utf-8")
     with open(log_path, "rb") as f:
         blocks = report_log.split_blocks(f.read())
@@ -72,6 +72,7 @@ class BigMachine(unittest.TestCase):
                     raise AssertionError("only %d of %d processes running after 240 s" % (listed, baseline + EXTRA))
                 time.sleep(2)
             cls.text, cls.report, cls.log = query(cls.workdir, SMALL_BOUND_DLL)
+            cls.redacted_text, cls.redacted, cls.redacted_log = query(cls.workdir, SMALL_BOUND_DLL, "--redact")
             _, cls.full, _ = query(cls.workdir, os.path.join(vantrel_wine.DIST, "Vantrel.dll"))
         except BaseException:
             cls.tearDownClass()
@@ -108,13 +109,14 @@ class BigMachine(unittest.TestCase):
         self.assertGreaterEqual(total, EXTRA)
         self.assertGreater(len(kept), 20, "too little kept for a 20,000-unit report")
         # Snapshot order: the kept processes stand in the order of the full list (of the call right after).
+        # A process may end between the two calls: only those both list are compared.
         names = [p["name"] for p in self.full["process"]["process"]["info"]]
         kept_names = [p["name"] for p in kept]
         at = 0
-        for name in kept_names:
+        for name in (n for n in kept_names if n in names):
             while at < len(names) and names[at] != name:
                 at += 1
-            self.assertLess(at, len(names), "%s kept out of snapshot order, or gone" % name)
+            self.assertLess(at, len(names), "%s kept out of snapshot order" % name)
             at += 1
         # The heaviest: the host itself and every process heavier than the
         # idle ones stay; what went are idle ones, none heavier than any kept.
@@ -127,6 +129,15 @@ class BigMachine(unittest.TestCase):
             self.assertIn(name, kept_names)
         idle_kept = [p for p in kept if p["name"] == idle]
         self.assertLess(len(idle_kept), EXTRA, "no idle process went")
+
+    def test_a_redacted_shortened_report_stays_whole(self):
+        # --redact rewrites names and addresses only: the shortened lists, their
+        # "count" and the log's account of them stay as the library wrote them.
+        self.assertEqual(list(self.redacted), SECTIONS)
+        listed = self.redacted["process"]["process"]
+        self.assertEqual(listed["count"], len(listed["info"]))
+        report_log.check_block(self.redacted_log, self.redacted)
+        self.assertEqual(sum(1 for line in self.redacted_log if report_log.LIST_TOO_LONG.match(line)), 1)
 
 
 if __name__ == "__main__":

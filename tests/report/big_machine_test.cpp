@@ -21,6 +21,7 @@
 #include "fake_devclass_platform.h"
 #include "fake_process_platform.h"
 #include "fake_query_platform.h"
+#include "fault_injection.h"
 #include "process/process_section.h"
 #include "query/query_run.h"
 #include "query/report_fitting.h"
@@ -198,6 +199,34 @@ TEST_P(BigMachineReport, KeepsEverySectionAndTheHeaviestProcesses) {
   }
   cJSON_Delete(root);
   cJSON_Delete(whole);
+}
+
+// The memory of the offers and of the fitting running out, at each of its
+// allocations in turn: the report still fits and is whole JSON, "count"
+// still says what is listed, only whole sections can go then, and nothing is
+// left outstanding.
+TEST(BigMachineOutOfMemory, LeavesOnlyWholeSectionsToGo) {
+  const BigMachine machine = {"2,000 processes and 1,500 device names", 2000, 1500, L"e"};
+  LayOutBigMachine(machine, "");
+  RunQuery(ReportCollectors());
+  const int allocations = fakes::CallCount("query_platform::malloc");
+  ASSERT_GE(allocations, 5);
+  for (int n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations) + " fails");
+    LayOutBigMachine(machine, "");
+    fakes::FailOperation("query_platform::malloc", n);
+    const wchar_t* report = RunQuery(ReportCollectors());
+    EXPECT_LE(wcslen(report) + 1, static_cast<size_t>(kReportFitUnits));
+    cJSON* root = ParseAsUtf8(report);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(cJSON_HasObjectItem(root, "media"));
+    const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(root, "process"), "process");
+    if (list != nullptr) {
+      EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(list, "count")), cJSON_GetArraySize(cJSON_GetObjectItem(list, "info")));
+    }
+    cJSON_Delete(root);
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BigMachine, BigMachineReport, ::testing::ValuesIn(kMachines),

@@ -3,7 +3,10 @@
 // inside the result buffer, that is whole JSON (or, with the printer out of
 // memory, empty), whose process list holds the machine's processes other
 // than the idle and system ones, named as the snapshot names them cut at a
-// character boundary; and each call gives back everything it took.
+// character boundary (a report too long for the buffer keeps some of them,
+// in snapshot order, and the log says how many went); that holds every
+// section whose collector succeeded, since a shorter form of it would have
+// fitted; and each call gives back everything it took.
 //
 // VANTREL_SWEEP_FIRST and VANTREL_SWEEP_CASES choose the case numbers (the
 // fixed set by default); with VANTREL_SWEEP_OUT set, each report (as UTF-8)
