@@ -5,9 +5,10 @@
 #    of 100 to 20,000 processes and 20,000 device names, and the printing and
 #    fitting of the same tree timed apart, against the size of the text.
 # 2. On the real path under Wine: calls of vantrel-query.exe with the shipped
-#    DLL on an idle machine, then with EXTRA (default 1,000) idle Wine
-#    processes running, or as many as leave MIN_FREE_MB (default 6,000) of
-#    memory available; all of them are ended afterwards.
+#    DLL on an idle machine, then with each count of EXTRA (default "1000
+#    1500") idle Wine processes running, or as many as leave MIN_FREE_MB
+#    (default 6,000) of memory available; all of them are ended afterwards.
+#    1,000 processes of short names still fit the buffer; 1,500 do not.
 #
 #   bench/report_fitting.sh [CALLS]     (VANTREL_BUILD: the build tree, default build/)
 #
@@ -16,7 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_bench.sh"
 calls="${1:-3}"
-extra="${EXTRA:-1000}"
+extra="${EXTRA:-1000 1500}"
 min_free_mb="${MIN_FREE_MB:-6000}"
 
 cmake --build "$VANTREL_BUILD" --target report_fitting_bench >/dev/null
@@ -58,26 +59,31 @@ measure() {
 
 idle=$(measure)
 echo "idle: $idle" >&2
-started=0
-while [ "$started" -lt "$extra" ] && [ "$(available_mb)" -gt "$min_free_mb" ]; do
-  batch=$(( extra - started < 100 ? extra - started : 100 ))
-  start_children $(( started + batch ))
-  started=$(( started + batch ))
-  sleep 2
-done
 baseline=$(echo "$idle" | cut -d' ' -f4)
-wait_until_listed $(( baseline + started ))
-free_at=$(available_mb)
-busy=$(measure)
-echo "with $started: $busy" >&2
+idle_wall=$(echo "$idle" | cut -d' ' -f1)
+started=0
+busy_rows=()
+ratios=()
+for want in $extra; do
+  while [ "$started" -lt "$want" ] && [ "$(available_mb)" -gt "$min_free_mb" ]; do
+    batch=$(( want - started < 100 ? want - started : 100 ))
+    start_children $(( started + batch ))
+    started=$(( started + batch ))
+    sleep 2
+  done
+  wait_until_listed $(( baseline + started ))
+  free_at=$(available_mb)
+  busy=$(measure)
+  echo "with $started: $busy" >&2
+  busy_rows+=("$started extra processes|$busy")
+  ratios+=("$started extra processes: $(python3 -c "print('%.2f' % ($(echo "$busy" | cut -d' ' -f1) / max($idle_wall, 1)))")")
+done
 
 row() {
   local name=$1 data=$2
   read -r wall process transform running listed units lines sections _ rest <<<"$data"
   echo "| $name | $wall | $process | $transform | $running | $listed | $units | $lines | $sections |"
 }
-idle_wall=$(echo "$idle" | cut -d' ' -f1)
-busy_wall=$(echo "$busy" | cut -d' ' -f1)
 {
   echo "# A report too long for the result buffer: the cost of fitting it"
   echo
@@ -99,18 +105,18 @@ busy_wall=$(echo "$busy" | cut -d' ' -f1)
   echo "## On the real path under Wine"
   echo
   echo "$calls calls of vantrel-query.exe with the shipped DLL (fitted to the result buffer's 153,600"
-  echo "units), on the machine as it was and then with $started idle Wine processes running"
+  echo "units), on the machine as it was and then with idle Wine processes running"
   echo "(${extra} asked for; started while more than ${min_free_mb} MB stayed available, ${free_at} MB"
-  echo "available during the calls). Figures are medians in ms: the whole call as the host's caller"
+  echo "available during the last calls). Figures are medians in ms: the whole call as the host's caller"
   echo "sees it, the log's \"GetProcessInfo cost\" (with its one-second pause) and its \"Finish transforming"
   echo "char to wchar_t\" line, which holds the printing, the fitting and the conversion."
   echo
   echo "| machine | call ms | GetProcessInfo ms | printing and fitting ms | processes running | processes listed | report units | too-long lines | sections |"
   echo "|---|---|---|---|---|---|---|---|---|"
   row "idle" "$idle"
-  row "$started extra processes" "$busy"
+  for r in "${busy_rows[@]}"; do row "${r%%|*}" "${r#*|}"; done
   echo
-  echo "Ratio of the call with $started extra processes to the idle call: $(python3 -c "print('%.2f' % ($busy_wall / max($idle_wall, 1)))")."
+  echo "Ratio of each call to the idle call: $(IFS=';'; echo "${ratios[*]}" | sed 's/;/; /g')."
   echo "Most of the extra time is the process section's own (every process opened three times, each a"
   echo "round trip to the wineserver, see process_section.md); printing and fitting stay a few milliseconds."
 } >"$here/results/report_fitting.md"
