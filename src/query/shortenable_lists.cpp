@@ -36,7 +36,8 @@ ShortenableList* Offer(cJSON* list, cJSON* count, const char* what) {
   ShortenableList* offer = NewOffer();
   if (offer == nullptr) return nullptr;
   *offer = ShortenableList{list, count, {}, nullptr, 0};
-  strncpy(offer->what, what, kListWhatSize - 1);
+  size_t length = strlen(what);
+  memcpy(offer->what, what, length < kListWhatSize ? length : kListWhatSize - 1);
   ++TheOffers.count;
   return offer;
 }

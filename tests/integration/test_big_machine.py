@@ -1,4 +1,4 @@
-"""A machine too big for its report on the real path: a few hundred idle Wine
+"""A machine too big for its report on the real path: 250 idle Wine
 processes and a Vantrel.dll built to fit its report to 20,000 UTF-16 units
 (tests/small_bound/Vantrel.dll; the shipped one fits to the result buffer's
 153,600). Every section stays, the process list keeps its heaviest processes
@@ -22,7 +22,8 @@ import vantrel_wine
 SMALL_BOUND_DLL = os.path.join(vantrel_wine.TEST_BIN, "small_bound", "Vantrel.dll")
 IDLE_CHILD = os.path.join(vantrel_wine.TEST_BIN, "idle_child.exe")
 BOUND_UNITS = 20000
-EXTRA = 300
+EXTRA = 250
+BATCH = 25
 SECTIONS = ["media", "process", "coreDevice", "system", "net", "devices"]
 UNITS = {"B": 1, "KB": 1024, "MB": 1024 ** 2, "GB": 1024 ** 3}
 
@@ -57,10 +58,14 @@ class BigMachine(unittest.TestCase):
         try:
             _, before, _ = query(cls.workdir, os.path.join(vantrel_wine.DIST, "Vantrel.dll"))
             baseline = before["process"]["process"]["count"]
-            for _ in range(EXTRA):
+            # In batches: a wineserver asked to start hundreds of processes at once
+            # can keep a call waiting for minutes.
+            for i in range(EXTRA):
                 cls.children.append(subprocess.Popen([vantrel_wine.WINE_RUN, IDLE_CHILD, "600"], stdin=subprocess.DEVNULL,
                                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                                      env=dict(os.environ, VANTREL_BUILD=vantrel_wine.BUILD)))
+                if i % BATCH == BATCH - 1:
+                    time.sleep(3)
             # Every child listed, within a bound of its own.
             deadline = time.monotonic() + 240
             while True:
