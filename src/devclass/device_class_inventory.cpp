@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "cJSON.h"
@@ -10,11 +11,23 @@
 #include "devclass/device_class_info.h"
 #include "query/clock_difference.h"
 #include "query/query_platform.h"
+#include "query/shortenable_lists.h"
 
 namespace {
 
 bool TimeLimitPassed(clock_t queryStart) {
   return ClockDifferenceMs(query_platform::Clock(), queryStart) > QUERY_TIME_LIMIT_MS;
+}
+
+// A report too long for the result buffer keeps the first names of its
+// largest classes; the log names the class by its GUID.
+void OfferForShortening(cJSON* devices, cJSON* list) {
+  const cJSON* entry = cJSON_GetArrayItem(devices, cJSON_GetArraySize(devices) - 1);
+  const char* guid = cJSON_GetStringValue(cJSON_GetObjectItem(entry, "guid"));
+  char what[kListWhatSize];
+  _snprintf(what, sizeof what, "device names of class %s", guid != nullptr ? guid : "{}");
+  what[sizeof what - 1] = '\0';
+  OfferList(list, nullptr, what);
 }
 
 // Adds the class's entry when its first present device has a name, then the
@@ -35,7 +48,10 @@ int ListClass(cJSON* devices, const char* className, const char* description, co
     if (TimeLimitPassed(queryStart)) return kDevicesTimedOut;
     int result = GetClassDeviceName(className, index, deviceName);
     if (deviceName[0] != '\0') cJSON_AddItemToArray(list, cJSON_CreateString(deviceName));
-    if (result == kNoSuchDevice) return 0;
+    if (result == kNoSuchDevice) {
+      OfferForShortening(devices, list);
+      return 0;
+    }
   }
 }
 

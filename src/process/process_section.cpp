@@ -6,6 +6,7 @@
 #include "process/process_platform.h"
 #include "process/process_snapshot.h"
 #include "query/diagnostic_log.h"
+#include "query/shortenable_lists.h"
 #include "query/text_helpers.h"
 
 // Eight SIZE_T counters: 40 bytes in 32-bit processes, 72 in 64-bit ones.
@@ -45,16 +46,26 @@ bool AddProcess(cJSON* info, ProcessEntry* record) {
   return true;
 }
 
+// A report too long for the result buffer keeps the heaviest processes: by
+// CPU usage, then by working set (listed in snapshot order all the same).
+void OfferForShortening(cJSON* info, cJSON* count, const ProcessList* list) {
+  ListItemWeight* weights = OfferWeightedList(info, count, "processes", list->count);
+  if (weights == nullptr) return;
+  for (size_t i = 0; i < list->count; ++i)
+    weights[i] = {static_cast<double>(list->entries[i].cpuUsage), static_cast<double>(list->entries[i].workingSet)};
+}
+
 // A container that cannot be allocated ends the section as failed: its
 // members would have nowhere to go.
 int ReportProcesses(cJSON* section, ProcessList* list, int32_t total) {
   cJSON* processes = cJSON_AddObjectToObject(section, "process");
   if (processes == nullptr) return -1;
-  cJSON_AddNumberToObject(processes, "count", static_cast<double>(list->count));
+  cJSON* count = cJSON_AddNumberToObject(processes, "count", static_cast<double>(list->count));
   cJSON* info = cJSON_AddArrayToObject(processes, "info");
   if (info == nullptr) return -1;
   for (size_t i = 0; i < list->count; ++i)
     if (!AddProcess(info, &list->entries[i])) return -1;
+  OfferForShortening(info, count, list);
   cJSON_AddNumberToObject(section, "totalCpuUsage", total);
   AddPhysicalMemoryUsage(section);
   return 0;

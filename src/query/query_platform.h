@@ -1,5 +1,5 @@
 // The query's platform seam: the runtime clock, the log file, the local
-// time and the memory of the printed report. The DLL links
+// time and the memory of the printed report and of its fitting. The DLL links
 // query_platform_win32.cpp; tests link a fake.
 #pragma once
 
@@ -20,5 +20,8 @@ void GetLocalTime(SYSTEMTIME* now);
 // The runtime's realloc and free, for the growing text of the report printer.
 void* realloc(void* block, size_t size);
 void free(void* block);
+// The runtime's malloc, for the offered lists and the report fitting's
+// figures; given back with free.
+void* malloc(size_t size);
 
 }  // namespace query_platform

@@ -16,4 +16,6 @@ void* realloc(void* block, size_t size) { return std::realloc(block, size); }
 
 void free(void* block) { std::free(block); }
 
+void* malloc(size_t size) { return std::malloc(size); }
+
 }  // namespace query_platform

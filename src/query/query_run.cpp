@@ -6,9 +6,12 @@
 #include "query/clock_difference.h"
 #include "query/diagnostic_log.h"
 #include "query/query_platform.h"
+#include "query/report_fitting.h"
 #include "query/report_printer.h"
+#include "query/shortenable_lists.h"
 
 wchar_t ResultBuffer[kResultBufferUnits];
+static_assert(kReportFitUnits <= kResultBufferUnits, "a report is fitted to the result buffer or less");
 
 namespace {
 
@@ -41,6 +44,7 @@ constexpr Stage kDevices = {"devices", "GetAllDeviceInfo cost : %d ms\n",
 // A section whose key cannot be copied is not attached, so it counts as failed.
 void FinishSection(cJSON* root, cJSON* section, bool succeeded, const Stage& stage, clock_t& mark) {
   bool attached = succeeded && cJSON_AddItemToObject(root, stage.key, section);
+  if (!attached) WithdrawListsIn(section);
   if (!attached) cJSON_Delete(section);
   LogStage(mark, attached ? stage.successLine : stage.failureLine);
 }
@@ -57,27 +61,11 @@ void LogHeader() {
   LogLine(" Begin detect_query\n");
 }
 
-// A report whose UTF-16 form does not fit the result buffer loses its last
-// sections, one at a time, so that the host still gets a whole document.
-char* PrintFitting(cJSON* root) {
-  char* text = PrintReport(root);
-  while (text != nullptr && root != nullptr && root->child != nullptr &&
-         MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) > kResultBufferUnits) {
-    cJSON* last = root->child;
-    while (last->next != nullptr) last = last->next;
-    LogLine("[WARNING] report too long, \"%s\" left out\n", last->string);
-    cJSON_Delete(cJSON_DetachItemViaPointer(root, last));
-    FreeReportText(text);
-    text = PrintReport(root);
-  }
-  return text;
-}
-
 }  // namespace
 
 int StoreResult(const char* text) {
   int needed = text != nullptr ? MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) : 0;
-  if (needed > kResultBufferUnits) needed = 0;  // PrintFitting keeps this from happening
+  if (needed > kResultBufferUnits) needed = 0;  // PrintFittingReport keeps this from happening
   int cleared = needed + 1 < kResultBufferUnits ? needed + 1 : kResultBufferUnits;
   for (int i = 0; i < cleared; ++i) ResultBuffer[i] = L'\0';
   if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, ResultBuffer, needed);
@@ -90,6 +78,7 @@ const wchar_t* RunQuery(const CollectorSet& collectors) {
   if (DiagnosticLog != nullptr) LogHeader();
   clock_t mark = query_platform::Clock();
 
+  BeginListOffers();
   cJSON* root = cJSON_CreateObject();
   cJSON* media = cJSON_CreateObject();
   cJSON* coreDevice = cJSON_CreateObject();
@@ -113,13 +102,14 @@ const wchar_t* RunQuery(const CollectorSet& collectors) {
   FinishSection(root, devices, devicesSucceeded, kDevices, mark);
   LogLine("Finish getting devices info!\n");
 
-  char* text = PrintFitting(root);
+  char* text = PrintFittingReport(root, kReportFitUnits);
   StoreResult(text);
   clock_t transformed = mark;
   LogStage(transformed, "Finish transforming char to wchar_t, cost : %d ms\n");
 
   cJSON_Delete(root);
   FreeReportText(text);
+  EndListOffers();
 
   if (DiagnosticLog != nullptr) {
     LogLine("Return, all cost : %d ms\n\n", ClockDifferenceMs(transformed, queryStart));

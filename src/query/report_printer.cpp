@@ -137,10 +137,12 @@ void FormatReportNumber(char* out, int size, double value) {
   out[size - 1] = '\0';
 }
 
-char* PrintReport(const cJSON* root) {
-  if (root == nullptr) return nullptr;
+char* PrintReport(const cJSON* root) { return PrintReportItem(root, 0); }
+
+char* PrintReportItem(const cJSON* item, int depth) {
+  if (item == nullptr) return nullptr;
   TextBuffer out;
-  AppendItem(out, root, 0);
+  AppendItem(out, item, depth);
   if (!Reserve(out, 0)) {
     query_platform::free(out.data);
     return nullptr;

@@ -29,6 +29,35 @@ def split_blocks(data):
 
 
 TOO_LONG = re.compile(r'^\[WARNING\] report too long, "(\w+)" left out$')
+# A list the report shortened: "processes" (the process list, whose "count"
+# says what stays) or the names of one device class, named by its GUID.
+LIST_TOO_LONG = re.compile(
+    r'^\[WARNING\] report too long, (\d+) of (\d+) (processes|device names of class (\{[0-9A-Fa-f-]*\})) left out$')
+
+
+def check_shortened(report, shortened):
+    """Checks the list warnings [(left out, of, what, guid)] against the
+    report: the process list keeps what the line says and its "count" says
+    the same; each device class line matches, in order, a class of that GUID
+    whose list keeps what the line says."""
+    classes = list(report.get("devices", [])) if report else []
+    at = 0
+    for left_out, total, what, guid in shortened:
+        assert 0 < left_out <= total, "%d of %d %s left out" % (left_out, total, what)
+        if report is None:
+            continue
+        if what == "processes":
+            listed = report["process"]["process"]
+            assert len(listed["info"]) == total - left_out == listed["count"], (
+                "%d of %d processes left out, the list holds %d, count %r" % (
+                    left_out, total, len(listed["info"]), listed["count"]))
+            continue
+        while at < len(classes) and classes[at].get("guid") != guid:
+            at += 1
+        assert at < len(classes), "no class %s (after the classes of the earlier lines) for %r" % (guid, what)
+        assert len(classes[at]["list"]) == total - left_out, "class %s keeps %d names, the log says %d" % (
+            guid, len(classes[at]["list"]), total - left_out)
+        at += 1
 
 
 def check_block(lines, report, clock_runs_forward=True):
@@ -41,7 +70,9 @@ def check_block(lines, report, clock_runs_forward=True):
     A section is in the report exactly when its stage line says it succeeded
     and no warning says it was left out for length. Those warnings come after
     "Finish getting devices info!" (the report is printed then), one for each
-    section left out, the last of the report first."""
+    section left out, the last of the report first. A report too long for
+    the buffer shortens its lists before it leaves out a section: one warning
+    for each list shortened (LIST_TOO_LONG), after those of the sections."""
     assert TIMESTAMP.match(lines[0]), lines[0]
     assert lines[1] == " Begin detect_query", lines[1]
     create = _figure(lines[2], "Create all cJson Objects cost : %d ms")
@@ -65,8 +96,15 @@ def check_block(lines, report, clock_runs_forward=True):
         left_out.append(TOO_LONG.match(lines[i]).group(1))
         extra.append(lines[i])
         i += 1
+    shortened = []
+    while LIST_TOO_LONG.match(lines[i]):
+        m = LIST_TOO_LONG.match(lines[i])
+        shortened.append((int(m.group(1)), int(m.group(2)), m.group(3), m.group(4)))
+        extra.append(lines[i])
+        i += 1
     # Sections go from the end of the report, which holds the succeeded ones in order.
     assert left_out == succeeded[::-1][:len(left_out)], (left_out, succeeded)
+    check_shortened(report, shortened)
     for key, _, _ in STAGES:
         if report is None:
             break

@@ -3,7 +3,10 @@
 ANSI code page, and checks every report it wrote and the log block of its
 call: within the result buffer's bound, JSON, valid against the report
 schema, every section by its own rules, and the log block by its grammar,
-naming every section it lost.
+naming every section it lost and every list it shortened (a process list's
+"count" the processes it keeps). That a report too long for the buffer keeps
+every section that could fit in a shorter form is the in-process check's
+(CheckSections): it alone knows which failures a case scheduled.
 
     python3 report_sweep.py CODE_PAGE [FIRST COUNT]    one run (the fixed set by
                                                       default); prints what broke
@@ -78,6 +81,9 @@ def check_sections(report, log_lines):
                 if device.get("wChannels") == 0:
                     assert device["dwFormats"] == [] and device["name"] == "Unknown", "a device without channels: %r" % device
     process = report.get("process")
+    if process:
+        listed = process["process"]
+        assert listed["count"] == len(listed["info"]), "count %r for %d processes" % (listed["count"], len(listed["info"]))
     if process and LOST_MEASUREMENT in log_lines:
         assert process["totalCpuUsage"] == 0, "totalCpuUsage %r without a measurement" % process["totalCpuUsage"]
         assert all(p["cpu_usage"] == 0 for p in process["process"]["info"]), "cpu_usage without a measurement"

@@ -65,6 +65,32 @@ class Viewer(vp.RealReportViewerTest):
         for key in reasons:
             self.assertIn("No log was given", without_log.by_id["absent-" + key])
 
+    def test_a_shortened_list_is_said_where_it_stands_and_at_a_glance(self):
+        report = copy.deepcopy(self.report)
+        listed = len(report["process"]["process"]["info"])
+        first = {"class": "USB", "desc": "Universal Serial Bus controllers", "guid": "{36FC9E60-C465-11CF-8056-444553540000}",
+                 "list": ["USB Root Hub (USB 3.0)"] * 3}
+        report["devices"] = [first] + report.get("devices", [])
+        process_line = "[WARNING] report too long, 2850 of %d processes left out" % (listed + 2850)
+        class_line = "[WARNING] report too long, 1200 of %d device names of class %s left out" % (
+            len(first["list"]) + 1200, first["guid"])
+        log = replace_line(self.log, "Finish getting devices info!", ["Finish getting devices info!", process_line, class_line])
+        page = self.render(report_text(report), log)
+        self.assertIn("Every section is present", page.by_id["sections"])
+        self.assertIn("{:,} processes on the machine; the {:,} heaviest are listed".format(listed + 2850, listed),
+                      page.by_id["process-shortened"])
+        self.assertIn("{:,} device names in this class; the first {:,} are listed".format(len(first["list"]) + 1200, len(first["list"])),
+                      page.by_id["devices"])
+        glance = page.by_id["shortened-lists"]
+        self.assertIn("2,850 of {:,} processes are left out".format(listed + 2850), glance)
+        self.assertIn("1,200 device names of 1 device class are left out", glance)
+        self.assertIn(process_line, glance)
+        self.assertIn(class_line, glance)
+        # The same report with its log telling nothing of the kind: no note.
+        whole = self.render(report_text(report), self.log)
+        self.assertNotIn("process-shortened", whole.by_id)
+        self.assertNotIn("shortened-lists", whole.by_id)
+
     def test_warning_lines_of_present_sections(self):
         log = replace_line(self.log, "GetProcessInfo cost", ["[WARNING] GetProcessInfo: getProcessList2 fail!",
                                                              "GetProcessInfo cost : 1000 ms"])

@@ -207,6 +207,38 @@ class FindAndTakeAway(vp.RealReportViewerTest):
         self.assertIn("cpu_usage (%)", page.by_id["process-table"])
         self.assertNotIn("<details class=\"devclass\" open", page.dom)
 
+    def test_two_shortened_process_lists_do_not_report_the_left_out_as_removed(self):
+        # Two reports that each fill the result buffer, as the library leaves
+        # them when it shortens a list; without their logs the page cannot
+        # tell a left-out process from a removed one, and says so.
+        _, base, _ = vantrel_wine.run_query()
+
+        def filled(prefix):
+            report = copy.deepcopy(base)
+            info = report["process"]["process"]["info"]
+            info.append({"name": "shared.exe", "cpu_usage": 1, "mem": "10.00 MB", "vmem": "5.00 MB"})
+            while len(report_text(report)) < 150000:
+                info.append({"name": "%s-%d.exe" % (prefix, len(info)), "cpu_usage": 0, "mem": "2.00 MB", "vmem": "1.00 MB"})
+            report["process"]["process"]["count"] = len(info)
+            text = report_text(report)
+            self.assertLess(len(text), 153599)
+            return text
+
+        old, new = filled("before"), filled("after")
+        page = self.render(script=load_both(new.encode("utf-8"), old.encode("utf-8")), ready=COMPARED)
+        self.assertIn("a shortened list (the report was too long for the result buffer) explains them",
+                      page.by_id["comparison-shortened"])
+        changes = page.by_id["comparison-moving"] + page.by_id["comparison-facts"]
+        self.assertNotIn("before-", changes)
+        self.assertNotIn("after-", changes)
+        # Two small reports of the same kind are compared item by item as ever.
+        small_old, small_new = copy.deepcopy(base), copy.deepcopy(base)
+        small_old["process"]["process"]["info"].append({"name": "before-1.exe", "cpu_usage": 0, "mem": "2.00 MB", "vmem": "1.00 MB"})
+        page = self.render(script=load_both(report_text(small_new).encode("utf-8"), report_text(small_old).encode("utf-8")),
+                           ready=COMPARED)
+        self.assertIn("before-1.exe", page.by_id["moving-table"])
+        self.assertNotIn("comparison-shortened", page.by_id)
+
     def test_tables_copied_as_text(self):
         report = copy.deepcopy(self.report)
         report["process"]["process"]["info"][0]["name"] = "tab\there, \"quoted\".exe"

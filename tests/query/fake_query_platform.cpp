@@ -78,6 +78,15 @@ void* realloc(void* block, size_t size) {
   return grown;
 }
 
+void* malloc(size_t size) {
+  if (fakes::ShouldFail("query_platform::malloc")) return nullptr;
+  void* block = ::malloc(size);
+  if (block == nullptr) return nullptr;
+  PrinterBlocks().insert(block);
+  fakes::Acquired("block");
+  return block;
+}
+
 void free(void* block) {
   if (block == nullptr) return;
   if (PrinterBlocks().erase(block) == 0) {

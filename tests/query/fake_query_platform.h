@@ -1,7 +1,8 @@
 // The fake of the query seam: a clock the test drives, a log file the test
 // chooses (its streams are "stream"s), a fixed local time, and the printer's
 // memory under the fault machinery ("query_platform::realloc" fails; its
-// blocks are "block"s).
+// blocks are "block"s), and so is the memory of the offered lists and the
+// fitting ("query_platform::malloc").
 #pragma once
 
 #include <windows.h>

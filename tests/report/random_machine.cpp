@@ -24,7 +24,7 @@ namespace {
 // can do nothing about it.
 const char* const kFailingOperations[] = {
     // query
-    "query_platform::realloc",
+    "query_platform::realloc", "query_platform::malloc",
     // media
     "CoInitialize", "CoCreateInstance", "QueryInterface", "AddRef", "IDirectDraw2::Initialize", "IDirectDraw2::GetCaps",
     "IDirectDraw2::GetAvailableVidMem", "IMMDeviceEnumerator::EnumAudioEndpoints", "IMMDeviceCollection::GetCount",

@@ -3,7 +3,10 @@
 // inside the result buffer, that is whole JSON (or, with the printer out of
 // memory, empty), whose process list holds the machine's processes other
 // than the idle and system ones, named as the snapshot names them cut at a
-// character boundary; and each call gives back everything it took.
+// character boundary (a report too long for the buffer keeps some of them,
+// in snapshot order, and the log says how many went); that holds every
+// section whose collector succeeded, since a shorter form of it would have
+// fitted; and each call gives back everything it took.
 //
 // VANTREL_SWEEP_FIRST and VANTREL_SWEEP_CASES choose the case numbers (the
 // fixed set by default); with VANTREL_SWEEP_OUT set, each report (as UTF-8)
@@ -111,13 +114,28 @@ bool Failing(const std::vector<ScheduledFailure>& failures, const std::vector<st
   return false;
 }
 
+// The figures of "[WARNING] report too long, L of N processes left out":
+// false when the log has no such line.
+bool ProcessesLeftOut(const std::string& log, unsigned* leftOut, unsigned* total) {
+  size_t at = log.find("[WARNING] report too long, ");
+  for (; at != std::string::npos; at = log.find("[WARNING] report too long, ", at + 1)) {
+    char noun[16] = {};
+    if (sscanf(log.c_str() + at, "[WARNING] report too long, %u of %u %15s left out", leftOut, total, noun) == 3 &&
+        std::string(noun) == "processes")
+      return true;
+  }
+  return false;
+}
+
 // The process list: the snapshot's processes without the idle (0) and
 // system (4) ones, in order, named by the snapshot's 259 bytes cut at a
-// character boundary to the record's 127; all of them unless the snapshot or the list's memory
-// failed, which ends the list early. The section is left out only where a
-// failure was scheduled, where the machine has no other processes (the
-// collector fails on an empty list) or where the log says the report was too
-// long for it.
+// character boundary to the record's 127; all of them unless the snapshot or
+// the list's memory failed, which ends the list early, or the report was too
+// long for them, which the log says ("L of N processes left out": N the
+// processes listed, L those left out; the rest stay in snapshot order). The
+// section is left out only where a failure was scheduled, where the machine
+// has no other processes (the collector fails on an empty list) or where the
+// log says the report was too long for it.
 std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
   std::vector<std::string> expected;
   for (const FakeProcess& p : FakeProcesses().processes)
@@ -128,23 +146,64 @@ std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFai
       return "";
     return "no process section, though no failure was scheduled, the machine has processes and none was left out for length";
   }
-  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(process, "process"), "info");
+  const cJSON* list = cJSON_GetObjectItem(process, "process");
+  const cJSON* info = cJSON_GetObjectItem(list, "info");
   if (!cJSON_IsArray(info)) return "process list is no array";
   int n = cJSON_GetArraySize(info);
-  if (static_cast<size_t>(n) > expected.size())
-    return "process list of " + std::to_string(n) + " entries, the machine has " + std::to_string(expected.size()) +
+  const cJSON* count = cJSON_GetObjectItem(list, "count");
+  if (count != nullptr && cJSON_GetNumberValue(count) != n)
+    return "\"count\" " + std::to_string(cJSON_GetNumberValue(count)) + " for a list of " + std::to_string(n);
+  unsigned leftOut = 0, total = 0;
+  const bool shortened = ProcessesLeftOut(log, &leftOut, &total);
+  if (shortened && total - leftOut != static_cast<unsigned>(n))
+    return "the log leaves out " + std::to_string(leftOut) + " of " + std::to_string(total) + " processes, the list has " +
+           std::to_string(n);
+  const size_t listed = shortened ? total : static_cast<size_t>(n);
+  if (listed > expected.size())
+    return "process list of " + std::to_string(listed) + " entries, the machine has " + std::to_string(expected.size()) +
            " besides idle and system";
   bool mayEndEarly = Failing(failures, {"Process32Next", "HeapAlloc", "HeapReAlloc"});
-  if (!mayEndEarly && static_cast<size_t>(n) != expected.size())
-    return "process list of " + std::to_string(n) + " entries, expected " + std::to_string(expected.size());
+  if (!mayEndEarly && listed != expected.size())
+    return "process list of " + std::to_string(listed) + " entries, expected " + std::to_string(expected.size());
+  // What stays keeps snapshot order: the list is a subsequence of the snapshot's.
+  size_t next = 0;
   for (int i = 0; i < n; ++i) {
     const char* utf8 = cJSON_GetStringValue(cJSON_GetObjectItem(cJSON_GetArrayItem(info, i), "name"));
     if (utf8 == nullptr) return "process " + std::to_string(i) + " has no name";
     // Compared as UTF-16: a code page may have two byte forms of one character.
-    if (FromUtf8(utf8) != FromAnsi(expected[i])) {
-      return "process " + std::to_string(i) + " named " + Hex(ToAnsi(FromUtf8(utf8))) + ", expected " +
-             Hex(expected[i]);
+    const std::wstring name = FromUtf8(utf8);
+    if (!shortened) {
+      if (name != FromAnsi(expected[i]))
+        return "process " + std::to_string(i) + " named " + Hex(ToAnsi(name)) + ", expected " + Hex(expected[i]);
+      continue;
     }
+    while (next < listed && FromAnsi(expected[next]) != name) ++next;
+    if (next == listed) return "process " + std::to_string(i) + " named " + Hex(ToAnsi(name)) + " out of snapshot order";
+    ++next;
+  }
+  return "";
+}
+
+// Every section whose collector succeeded (its stage line says so) is in the
+// report: a report too long for the buffer shortens its lists, and leaves a
+// section out only when even its shortest form does not fit. On these
+// machines that never happens, unless the printer's or the fitting's memory
+// ran out, which leaves only whole sections to go.
+std::string CheckSections(const cJSON* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
+  static const char* const kStages[][2] = {{"media", "GetMediaDeviceInfo cost : "},
+                                           {"process", "GetProcessInfo cost : "},
+                                           {"coreDevice", "GetCoreDeviceInfo cost : "},
+                                           {"system", "GetOSSystemInfo cost : "},
+                                           {"net", "GetNetInfo cost : "},
+                                           {"devices", "GetAllDeviceInfo cost : "}};
+  const bool memoryFailed = Failing(failures, {"query_platform::realloc", "query_platform::malloc"});
+  for (const auto& stage : kStages) {
+    bool succeeded = log.find(std::string("\n") + stage[1]) != std::string::npos;
+    bool leftOut = log.find(std::string("report too long, \"") + stage[0] + "\" left out") != std::string::npos;
+    if (leftOut && !memoryFailed)
+      return std::string("\"") + stage[0] + "\" left out for length, though a shorter report would have kept it";
+    if (succeeded && !leftOut && !cJSON_HasObjectItem(report, stage[0]))
+      return std::string("\"") + stage[0] + "\" missing, though its collector succeeded";
   }
   return "";
 }
@@ -163,6 +222,7 @@ std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>
   cJSON* root = cJSON_Parse(ToUtf8(report).c_str());
   if (root == nullptr) return "the report is not JSON";
   std::string broken = cJSON_IsObject(root) ? CheckProcessList(root, failures, log) : "the report is no object";
+  if (broken.empty()) broken = CheckSections(root, failures, log);
   cJSON_Delete(root);
   return broken;
 }
@@ -180,6 +240,30 @@ TEST(ReportSweep, ProcessSectionMissingOnlyWhereAFailureWasScheduled) {
   FakeProcesses().processes.clear();
   EXPECT_EQ(CheckProcessList(report, {}, ""), "");
   cJSON_Delete(report);
+}
+
+TEST(ReportSweep, ShortenedListsAndLeftOutSectionsAreChecked) {
+  LayOutRandomMachine(0);
+  FakeProcesses().processes.clear();
+  for (DWORD id : {0u, 4u, 100u, 104u, 108u}) FakeProcesses().processes.push_back(MakeProcess(id, "p" + std::to_string(id) + ".exe"));
+  auto check = [](const char* json, const std::string& log) {
+    cJSON* report = cJSON_Parse(json);
+    std::string rule = CheckProcessList(report, {}, log) + CheckSections(report, {}, log);
+    cJSON_Delete(report);
+    return rule;
+  };
+  const std::string shortened = "[WARNING] report too long, 1 of 3 processes left out\r\n";
+  const char* kept = R"({"process": {"process": {"count": 2, "info": [{"name": "p100.exe"}, {"name": "p108.exe"}]}}})";
+  EXPECT_EQ(check(kept, shortened), "");
+  EXPECT_NE(check(kept, ""), "");  // shortened without saying so
+  EXPECT_NE(check(R"({"process": {"process": {"count": 3, "info": [{"name": "p100.exe"}, {"name": "p108.exe"}]}}})",
+                  shortened), "");  // "count" is not the list's length
+  EXPECT_NE(check(R"({"process": {"process": {"count": 2, "info": [{"name": "p108.exe"}, {"name": "p100.exe"}]}}})",
+                  shortened), "");  // out of snapshot order
+  EXPECT_NE(check(kept, "[WARNING] report too long, 2 of 3 processes left out\r\n"), "");
+  // A section that succeeded and went for length, or went without a word.
+  EXPECT_NE(check(kept, shortened + "GetNetInfo cost : 0 ms\r\n[WARNING] report too long, \"net\" left out\r\n"), "");
+  EXPECT_NE(check(kept, shortened + "GetNetInfo cost : 0 ms\r\n"), "");
 }
 
 void WriteCaseFile(const std::string& path, const std::string& bytes) {

@@ -4,13 +4,15 @@
 // then the moving figures, folded (compare.js finds the changes).
 //
 // API
-//   comparisonCard(oldReport, newReport, oldSource, newSource, tables) -> the "comparison" section
+//   comparisonCard(oldReport, newReport, oldSource, newSource, tables, cuts) -> the "comparison" section;
+//     cuts: { old, new }, what shortened.js says each report lost for length, or undefined
 
 const { el, kit } = require("./elements.js");
 const { isObj } = require("./report_values.js");
 const compare = require("./compare.js");
 const redacted = require("./redacted.js");
 const { tableTools } = require("./table_tools.js");
+const shortened = require("./shortened.js");
 
 const GROUP_TITLES = { facts: "The machine and its configuration", moving: "Figures that move between any two calls" };
 
@@ -42,8 +44,9 @@ function changesTable(changes, id, kits) {
     el("th", null, "Earlier report"), el("th", null, "This report"))), tbody);
 }
 
-function comparisonCard(oldReport, newReport, oldSource, newSource, tables) {
-  const result = compare.compareReports(oldReport, newReport);
+function comparisonCard(oldReport, newReport, oldSource, newSource, tables, cuts) {
+  const cut = shortened.withoutLeftOut(compare.compareReports(oldReport, newReport), cuts && cuts.old, cuts && cuts.new);
+  const result = cut.result;
   const marks = { old: redacted.isRedacted(oldReport), new: redacted.isRedacted(newReport) };
   const kits = { old: kit(marks.old), new: kit(marks.new), both: kit(marks.old && marks.new) };
   const plain = kit(false);
@@ -53,6 +56,10 @@ function comparisonCard(oldReport, newReport, oldSource, newSource, tables) {
   if (result.onlyInOld.length) sections.appendChild(el("div", null, "Only in the earlier report: " + result.onlyInOld.join(", ")));
   if (result.onlyInNew.length) sections.appendChild(el("div", null, "Only in this report: " + result.onlyInNew.join(", ")));
   if (!result.onlyInOld.length && !result.onlyInNew.length) sections.appendChild(el("div", { "class": "muted" }, "Both reports have the same sections."));
+  if (cut.hidden) {
+    sections.appendChild(el("div", { id: "comparison-shortened" }, cut.hidden + " differences in the process list or device names are not listed: " +
+      "a shortened list (the report was too long for the result buffer) explains them."));
+  }
   c.appendChild(sections);
   const facts = el("div", { id: "comparison-facts" }, el("h3", null, GROUP_TITLES.facts + " (" + result.facts.length + " changes)"));
   facts.appendChild(result.facts.length ? changesTable(result.facts, "facts-table", kits)

@@ -12,6 +12,7 @@ const visible = require("./visible.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
 const { createSurvey } = require("./survey_view.js");
+const shortened = require("./shortened.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -123,7 +124,9 @@ function comparisonFor(notes) {
       e.message + ")."));
   }
   problems.forEach((n) => notes.push(n));
-  return earlier ? { report: earlier, source: state.compareSource, ownSource: state.reportSource } : null;
+  // Without the earlier call's log, a report that fills the buffer may have lost list items.
+  const cuts = { old: shortened.fromLength(state.compareText), new: shortened.fromLog(currentLog()) || shortened.fromLength(state.reportText) };
+  return earlier ? { report: earlier, source: state.compareSource, ownSource: state.reportSource, cuts: cuts } : null;
 }
 
 // Shows a report given as text (what a file read or the embedded block yields).

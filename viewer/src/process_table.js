@@ -17,6 +17,7 @@ const { el, capped } = require("./elements.js");
 const { get, list, shown, isNum } = require("./report_values.js");
 const { tableTools } = require("./table_tools.js");
 const order = require("./process_order.js");
+const shortened = require("./shortened.js");
 
 // More rows than any report can hold (a report of 153,599 units holds fewer
 // than 2,000 processes): a longer list is a crafted file, shown in steps.
@@ -35,6 +36,8 @@ class ProcessTable {
     this.entries = order.processEntries(list(get(proc, "process", "info")));
     this.noCpu = cpuNotMeasured(logInfo);
     const c = this.card = k.card("Processes", shown(get(proc, "process", "count")), "processes");
+    const cutNote = shortened.processNote(shortened.fromLog(logInfo), this.entries.length);
+    if (cutNote) c.appendChild(el("div", { "class": "shortened", id: "process-shortened" }, cutNote));
     c.appendChild(el("div", { "class": "muted" }, "Total CPU usage ", totalCpuFact(k, get(proc, "totalCpuUsage"), logInfo),
       " \u00b7 physical memory load ", percentFact(k, get(proc, "phyMemUsage"), "phyMemUsage"),
       " \u00b7 cpu_usage is the share of the whole machine over one second"));

@@ -8,7 +8,7 @@
 //   overview(k, report, logInfo, findBox, logChooser) the "At a glance" card
 //   machine(k, report), memory(k, report, logInfo), disks(k, report, tables),
 //   network(k, report, tables), media(k, report, logInfo, tables),
-//   devices(k, report, tables)                  null when the report lacks the section
+//   devices(k, report, tables, logInfo)         null when the report lacks the section
 //   logCard(logInfo, source, chooser)           the log's card (its texts are never placeholders)
 //   logChooser(logInfo, onChoose)               the block chooser of a log of several calls, or null
 //   redactedNote()                              what a redacted report's placeholders stand for
@@ -19,6 +19,7 @@ const shape = require("./shape.js");
 const logs = require("./log.js");
 const { tableTools } = require("./table_tools.js");
 const { ROWS_AT_ONCE, cpuNotMeasured, percentFact, totalCpuFact } = require("./process_table.js");
+const shortened = require("./shortened.js");
 
 const { numberOf, bytesOfText } = shape;
 const SECTION_CARD = { media: "media", process: "processes", coreDevice: "disks", system: "machine", net: "network", devices: "devices" };
@@ -52,6 +53,8 @@ function overview(k, report, logInfo, findBox, chooser) {
     failures.appendChild(el("div", { "class": "failure", id: "cpu-not-measured" }, "CPU usage could not be measured in this call: every usage figure is 0. The log says:",
       k.logLines([logs.CPU_NOT_MEASURED])));
   }
+  const cut = shortened.fromLog(logInfo), cutText = shortened.glanceText(cut);
+  if (cutText) failures.appendChild(el("div", { "class": "failure", id: "shortened-lists" }, cutText, k.logLines(cut.lines)));
   const others = logs.failureLines(logInfo, absent);
   if (others.length) failures.appendChild(el("div", { "class": "failure", id: "log-failures" }, "The log also reports:", k.logLines(others)));
   c.appendChild(failures);
@@ -228,7 +231,7 @@ function media(k, report, logInfo, tables) {
 }
 
 // Device classes folded, each with its count of devices.
-function devices(k, report, tables) {
+function devices(k, report, tables, logInfo) {
   const classes = get(report, "devices");
   if (classes === undefined) return null;
   const c = k.card("Device classes", Array.isArray(classes) ? String(classes.length) : "?", "devices");
@@ -237,11 +240,13 @@ function devices(k, report, tables) {
   let total = 0;
   all.items.forEach((cls) => { total += list(get(cls, "list")).length; });
   c.appendChild(el("div", { "class": "muted" }, total + " devices in " + list(classes).length + " classes; open a class to see its devices."));
+  const cutNotes = shortened.classNotes(shortened.fromLog(logInfo), list(classes));
   all.items.forEach((cls, i) => {
     const devs = capped(list(get(cls, "list")), ROWS_AT_ONCE, "devices");
     c.appendChild(el("details", { "class": "devclass", "data-index": String(i) },
       el("summary", null, el("strong", null, k.fact(get(cls, "class"))), " \u2014 ", k.fact(get(cls, "desc")),
-        el("span", { "class": "muted mono" }, " ", k.fact(get(cls, "guid"))), el("span", { "class": "muted" }, " (" + list(get(cls, "list")).length + ")")),
+        el("span", { "class": "muted mono" }, " ", k.fact(get(cls, "guid"))), el("span", { "class": "muted" }, " (" + list(get(cls, "list")).length + ")"),
+        cutNotes[i] ? el("span", { "class": "shortened" }, " \u2014 " + cutNotes[i]) : null),
       el("ul", null, devs.items.map((d, j) => el("li", { "class": "device", "data-index": String(j) }, k.fact(d)))), devs.rest));
   });
   append(c, all.rest);

@@ -1,0 +1,111 @@
+// The cost of a report too long for the result buffer, over the fakes of
+// every subsystem: whole calls of the entry point on machines of growing
+// size, and apart from them the printing and fitting of the same tree, so
+// that the fitting's cost can be read against the size of the text it fits.
+// Prints one markdown table row per machine.
+#include <windows.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench_clock.h"
+#include "big_machine.h"
+#include "cJSON.h"
+#include "fake_query_platform.h"
+#include "query/query_run.h"
+#include "query/report_fitting.h"
+#include "query/report_printer.h"
+#include "query/shortenable_lists.h"
+#include "report/report_collectors.h"
+
+namespace {
+
+const BigMachine kMachines[] = {
+    {"100 processes", 100, 0, L"e"},
+    {"1,000 processes", 1000, 0, L"e"},
+    {"5,000 processes", 5000, 0, L"e"},
+    {"20,000 processes", 20000, 0, L"e"},
+    {"20,000 device names", 100, 20000, L"e"},
+    {"20,000 processes, 20,000 device names", 20000, 20000, L"e"},
+};
+
+long long Units(const char* text) { return MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0); }
+
+// The tree of one call, built as the entry point builds it, with the
+// collectors' offers open.
+cJSON* CollectedTree() {
+  const CollectorSet& c = ReportCollectors();
+  cJSON* root = cJSON_CreateObject();
+  cJSON* media = cJSON_CreateObject();
+  c.media(media);
+  cJSON_AddItemToObject(root, "media", media);
+  cJSON* process = cJSON_CreateObject();
+  c.process(process);
+  cJSON_AddItemToObject(root, "process", process);
+  cJSON* core = cJSON_CreateObject();
+  c.coreDevice(core);
+  cJSON_AddItemToObject(root, "coreDevice", core);
+  cJSON* system = cJSON_CreateObject();
+  c.system(system);
+  cJSON_AddItemToObject(root, "system", system);
+  cJSON* net = cJSON_CreateObject();
+  c.net(cJSON_AddObjectToObject(net, "networkCard"));
+  cJSON_AddItemToObject(root, "net", net);
+  cJSON* devices = cJSON_CreateArray();
+  c.devices(devices, 0);
+  cJSON_AddItemToObject(root, "devices", devices);
+  return root;
+}
+
+int Listed(const cJSON* root, bool processes) {
+  if (processes) return cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root, "process"), "process"), "info"));
+  int names = 0;
+  for (const cJSON* entry = cJSON_GetObjectItem(root, "devices")->child; entry != nullptr; entry = entry->next)
+    names += cJSON_GetArraySize(cJSON_GetObjectItem(entry, "list"));
+  return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? atoi(argv[1]) : 3;
+  printf("| machine | whole call ms | text before fitting, units | one print ms | fitting ms (print, measure, choose, print) "
+         "| fitting ns per unit before fitting | fitted units | processes kept | device names kept |\n");
+  printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const BigMachine& machine : kMachines) {
+    double call = 1e30, print = 1e30, fit = 1e30;
+    long long before = 0, after = 0;
+    int kept = 0, names = 0;
+    for (int r = 0; r < rounds; ++r) {
+      LayOutBigMachine(machine, "");
+      double t0 = Seconds();
+      RunQuery(ReportCollectors());
+      call = std::min(call, Seconds() - t0);
+
+      LayOutBigMachine(machine, "");
+      BeginListOffers();
+      cJSON* root = CollectedTree();
+      t0 = Seconds();
+      char* plain = PrintReport(root);
+      print = std::min(print, Seconds() - t0);
+      before = Units(plain);
+      FreeReportText(plain);
+      t0 = Seconds();
+      char* fitted = PrintFittingReport(root, kReportFitUnits);
+      fit = std::min(fit, Seconds() - t0);
+      after = Units(fitted);
+      kept = Listed(root, true);
+      names = Listed(root, false);
+      FreeReportText(fitted);
+      cJSON_Delete(root);
+      EndListOffers();
+    }
+    printf("| %s | %.0f | %lld | %.1f | %.1f | %.0f | %lld | %d of %d | %d of %d |\n", machine.label, call * 1e3, before,
+           print * 1e3, fit * 1e3, fit * 1e9 / static_cast<double>(before), after, kept, machine.processes, names,
+           machine.deviceNames + 3);
+  }
+  return 0;
+}
