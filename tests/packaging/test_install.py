@@ -62,6 +62,11 @@ class InstalledPackage(unittest.TestCase):
         with open(self.path("lib/pkgconfig/vantrel.pc")) as f:
             self.assertIn("\nVersion: %s\n" % VERSION, f.read())
 
+    def test_shipped_files_carry_no_link_time(self):
+        # The linker's clock in the PE header would give every build of the same sources other bytes.
+        for name in ("bin/Vantrel.dll", "bin/vantrel-query.exe"):
+            self.assertEqual(pe_version.link_time(self.path(name)), 0, name)
+
     def consumer_dir(self, name):
         folder = os.path.join(self.dir, name)
         os.makedirs(folder)
