@@ -101,6 +101,23 @@ class InstalledPackage(unittest.TestCase):
         shutil.copy(self.path("bin/Vantrel.dll"), build)
         self.assertIn("pkg-config-host.exe", packaging.process_names(packaging.report_of(exe, cwd=build)))
 
+    def test_consumer_gets_the_package_only_for_a_version_of_its_major(self):
+        project = os.path.dirname(self.consumer_dir("version-probe"))
+        with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.21)\nproject(VersionProbe LANGUAGES CXX)\n"
+                    "find_package(Vantrel ${WANTED} CONFIG REQUIRED)\n")
+        major, minor = (int(n) for n in VERSION.split(".")[:2])
+        for wanted, found in (("%d.0" % major, True), (VERSION, True), ("%d.%d" % (major, minor + 1), False),
+                              ("%d.0" % (major + 1), False), ("%d.9" % (major - 1), False)):
+            with self.subTest(wanted=wanted):
+                build = os.path.join(project, "build-" + wanted)
+                result = packaging.run(["cmake", "-S", project, "-B", build, "-DWANTED=" + wanted,
+                                        "-DCMAKE_TOOLCHAIN_FILE=" + packaging.consumer_toolchain(project, BITS),
+                                        "-DCMAKE_PREFIX_PATH=" + self.prefix])
+                self.assertEqual(result.returncode == 0, found, result.stderr)
+                if not found:
+                    self.assertIn('compatible with requested version "%s"' % wanted, re.sub(r"\s+", " ", result.stderr))
+
     def test_consumer_of_the_other_bitness_is_refused_at_configure_time(self):
         result = packaging.configure_example("cmake-host", self.prefix, OTHER_BITS, self.consumer_dir("other-bitness"))
         self.assertNotEqual(result.returncode, 0)
