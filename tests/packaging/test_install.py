@@ -62,10 +62,14 @@ class InstalledPackage(unittest.TestCase):
         with open(self.path("lib/pkgconfig/vantrel.pc")) as f:
             self.assertIn("\nVersion: %s\n" % VERSION, f.read())
 
-    def test_shipped_files_carry_no_link_time(self):
-        # The linker's clock in the PE header would give every build of the same sources other bytes.
-        for name in ("bin/Vantrel.dll", "bin/vantrel-query.exe"):
-            self.assertEqual(pe_version.link_time(self.path(name)), 0, name)
+    def test_linking_again_elsewhere_gives_the_same_bytes(self):
+        # Reproducible archives need files that take nothing from the link's time or output path.
+        for target, name in (("Vantrel", "bin/Vantrel.dll"), ("vantrel-query", "bin/vantrel-query.exe")):
+            with self.subTest(target):
+                again = os.path.join(self.dir, "relinked", "at another path", os.path.basename(name))
+                packaging.relink_shipped_file(packaging.BUILD, target, again)
+                self.assertEqual(pe_version.link_time(again), 0, name)
+                self.assertTrue(filecmp.cmp(again, self.path(name), shallow=False), name)
 
     def consumer_dir(self, name):
         folder = os.path.join(self.dir, name)
