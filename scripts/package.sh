@@ -39,6 +39,9 @@ while [ $# -gt 0 ]; do
     *) fail "unknown argument '$1' (see the head of $0)" ;;
   esac
 done
+# The sums of an earlier release go first: a run that stops leaves none
+# beside archives they do not describe.
+rm -f "$out/SHA256SUMS"
 if [ -n "$sign_cert" ] || [ -n "$sign_key" ]; then
   [ -n "$sign_cert" ] && [ -n "$sign_key" ] || fail "signing needs both a certificate and a key (VANTREL_SIGN_CERT, VANTREL_SIGN_KEY)"
   for f in "$sign_cert" "$sign_key" ${sign_pass_file:+"$sign_pass_file"}; do

@@ -3,6 +3,7 @@ build tree, a consumer's mingw toolchain, the example hosts configured, built
 and run under Wine, and the release script."""
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -99,6 +100,21 @@ def build_example(example, prefix, bits, build_dir):
         raise AssertionError("configuring %s against %s failed:\n%s%s" % (example, prefix, result.stdout, result.stderr))
     checked(["cmake", "--build", build_dir])
     return build_dir
+
+
+def relink_shipped_file(build, target, output):
+    """Runs the link step of a shipped file (the win32 thread model sub-build's
+    target) again with its output, and its import library, at another path."""
+    tree = os.path.join(build, "dist-win32-threads")
+    with open(os.path.join(tree, "CMakeFiles", target + ".dir", "link.txt")) as f:
+        links = [shlex.split(line) for line in f.read().splitlines() if " -o " in line]
+    if len(links) != 1:
+        raise AssertionError("%s: no single link command in its link.txt" % target)
+    args = links[0]
+    args[args.index("-o") + 1] = output
+    args = ["-Wl,--out-implib," + output + ".a" if a.startswith("-Wl,--out-implib,") else a for a in args]
+    os.makedirs(os.path.dirname(output), exist_ok=True)
+    checked(args, cwd=tree)
 
 
 def dll_imports(path, bits):

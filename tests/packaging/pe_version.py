@@ -1,7 +1,7 @@
 """Reads the VERSIONINFO resource of a PE file (DLL or program), as Windows'
 GetFileVersionInfo and the Explorer's Details tab see it: the fixed part's
-numbers and file type, and the StringFileInfo texts; and the size of its
-certificate table, where an Authenticode signature lies."""
+numbers and file type, and the StringFileInfo texts; the size of its
+certificate table, where an Authenticode signature lies; and its link time."""
 import struct
 
 RT_VERSION = 16
@@ -40,6 +40,14 @@ def certificate_table_size(path):
     """0 for an unsigned file. The table's address is a file offset, not an RVA."""
     with open(path, "rb") as f:
         return _data_directory(f.read(), 4)[2]
+
+
+def link_time(path):
+    """The COFF header's TimeDateStamp: the linker's clock, unless it was told to leave it 0."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = _data_directory(data, 0)[0]
+    return struct.unpack_from("<I", data, pe + 8)[0]
 
 
 def _resource_directory(data):

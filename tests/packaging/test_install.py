@@ -62,6 +62,15 @@ class InstalledPackage(unittest.TestCase):
         with open(self.path("lib/pkgconfig/vantrel.pc")) as f:
             self.assertIn("\nVersion: %s\n" % VERSION, f.read())
 
+    def test_linking_again_elsewhere_gives_the_same_bytes(self):
+        # Reproducible archives need files that take nothing from the link's time or output path.
+        for target, name in (("Vantrel", "bin/Vantrel.dll"), ("vantrel-query", "bin/vantrel-query.exe")):
+            with self.subTest(target):
+                again = os.path.join(self.dir, "relinked", "at another path", os.path.basename(name))
+                packaging.relink_shipped_file(packaging.BUILD, target, again)
+                self.assertEqual(pe_version.link_time(again), 0, name)
+                self.assertTrue(filecmp.cmp(again, self.path(name), shallow=False), name)
+
     def consumer_dir(self, name):
         folder = os.path.join(self.dir, name)
         os.makedirs(folder)
@@ -95,6 +104,23 @@ class InstalledPackage(unittest.TestCase):
         self.assertIn("vantrel.dll", packaging.dll_imports(exe, BITS))
         shutil.copy(self.path("bin/Vantrel.dll"), build)
         self.assertIn("pkg-config-host.exe", packaging.process_names(packaging.report_of(exe, cwd=build)))
+
+    def test_consumer_gets_the_package_only_for_a_version_of_its_major(self):
+        project = os.path.dirname(self.consumer_dir("version-probe"))
+        with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.21)\nproject(VersionProbe LANGUAGES CXX)\n"
+                    "find_package(Vantrel ${WANTED} CONFIG REQUIRED)\n")
+        major, minor = (int(n) for n in VERSION.split(".")[:2])
+        for wanted, found in (("%d.0" % major, True), (VERSION, True), ("%d.%d" % (major, minor + 1), False),
+                              ("%d.0" % (major + 1), False), ("%d.9" % (major - 1), False)):
+            with self.subTest(wanted=wanted):
+                build = os.path.join(project, "build-" + wanted)
+                result = packaging.run(["cmake", "-S", project, "-B", build, "-DWANTED=" + wanted,
+                                        "-DCMAKE_TOOLCHAIN_FILE=" + packaging.consumer_toolchain(project, BITS),
+                                        "-DCMAKE_PREFIX_PATH=" + self.prefix])
+                self.assertEqual(result.returncode == 0, found, result.stderr)
+                if not found:
+                    self.assertIn('compatible with requested version "%s"' % wanted, re.sub(r"\s+", " ", result.stderr))
 
     def test_consumer_of_the_other_bitness_is_refused_at_configure_time(self):
         result = packaging.configure_example("cmake-host", self.prefix, OTHER_BITS, self.consumer_dir("other-bitness"))

@@ -106,6 +106,9 @@ class SignedRelease(unittest.TestCase):
         with open(wrong, "w") as f:
             f.write("another phrase\n")
         out = os.path.join(self.dir, "wrong-pass")
+        os.makedirs(out)
+        with open(os.path.join(out, "SHA256SUMS"), "w") as f:  # an earlier release's, which must not survive
+            f.write("0" * 64 + "  vantrel-0.9.0-win32.zip\n")
         result = packaging.package(out, args=["--sign-cert", cert, "--sign-key", key, "--sign-pass-file", wrong])
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("signing vantrel-%s-win32/bin/Vantrel.dll failed" % VERSION, result.stderr)
