@@ -1,7 +1,8 @@
 """Hosts that break the calling rules: calls from many threads at once wait
 for each other and each gets a whole report and a whole log block; a host
 that loads, calls and unloads the library again and again gets back what the
-library took, as much as with a DLL that does nothing.
+library took, as much as with a DLL that does nothing, and so does a load
+that fails because the call lock cannot be made.
 
 calling_rules_host.exe (calling_rules_host.cpp) is the host; the DLL of
 nothing but the export (baseline_vantrel.cpp) is built with the shipped files,
