@@ -254,7 +254,9 @@ int wmain(int argc, wchar_t** argv) {
   } else if (mode == L"time" && argc == 4) {
     status = Time(argv[2], Count(argv[3], 1, 100000));
   } else {
-    fprintf(stderr, "usage: calling_rules_host overlap DLL THREADS ROUNDS DIR | cycles DLL WARMUP CYCLES [DIR] | refused DLL WARMUP CYCLES | time DLL CALLS\n");
+    fprintf(stderr,
+            "usage: calling_rules_host overlap DLL THREADS ROUNDS DIR | cycles DLL WARMUP CYCLES [DIR] |"
+            " refused DLL WARMUP CYCLES | time DLL CALLS\n");
   }
   fflush(stdout);
   return status;

@@ -134,8 +134,9 @@ class LoadAndUnload(vantrel_wine.TempDirTest):
         # then fails gives back what the runtime took.
         baseline_bytes, baseline_handles = self.cycles(BASELINE, timeout=120)
         refused_bytes, refused_handles = self.cycles(VANTREL, timeout=120, mode="refused")
-        print("\nrefused loads: %d after %d; per load %.0f bytes and %.2f handles, the baseline DLL's cycles %.0f bytes "
-              "and %.2f handles" % (CYCLES, WARM_UP, refused_bytes, refused_handles, baseline_bytes, baseline_handles))
+        print("\nrefused loads: %d after %d; per load %.0f bytes and %.2f handles, the baseline DLL's cycles "
+              "%.0f bytes and %.2f handles"
+              % (CYCLES, WARM_UP, refused_bytes, refused_handles, baseline_bytes, baseline_handles))
         self.assertLessEqual(refused_bytes - baseline_bytes, GROWTH_LIMIT_PER_CYCLE)
         self.assertLessEqual(refused_handles - baseline_handles, RUNTIME_HANDLES_PER_CYCLE)
 
