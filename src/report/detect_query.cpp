@@ -41,10 +41,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
   // Unloaded by FreeLibrary (reserved null): give back what the calls kept.
   // At process exit the other threads are gone, perhaps in the middle of a
   // call, and the system takes everything back: nothing is touched then.
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr && QueryLockReady) {
-    ReleaseLibraryState();
-    DeleteCriticalSection(&QueryLock);
-    QueryLockReady = false;
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    if (QueryLockReady) {
+      ReleaseLibraryState();
+      DeleteCriticalSection(&QueryLock);
+      QueryLockReady = false;
+    }
+    // Also when the load was refused above: the runtime made its pool
+    // before this function first ran.
     __gnu_cxx::__freeres();
   }
   return TRUE;

@@ -14,15 +14,23 @@
 //     is seen. The last cycle's text goes to DIR\last.txt (UTF-16LE).
 //   calling_rules_host time DLL CALLS
 //     CALLS calls in a row in one load; prints "call K: us=N" for each.
+//   calling_rules_host refused DLL WARMUP CYCLES
+//     Loads and unloads the DLL once (pinning its modules), then makes
+//     InitializeCriticalSectionAndSpinCount fail in this process, as Windows
+//     XP's does when memory is short, and tries WARMUP + CYCLES loads, each of
+//     which must fail; prints "cycle K: ..." as cycles does.
 //
 // Exit status: 0 done, 1 bad arguments, 2 the DLL does not load, 3 it has no
-// detect_query, 4 a copy cannot be written, 5 a round did not return in time.
+// detect_query, 4 a copy cannot be written, 5 a round did not return in time,
+// 6 a load that should have been refused was not (or the refusal could not
+// be arranged).
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -36,6 +44,7 @@ constexpr int kExitNotLoaded = 2;
 constexpr int kExitNoExport = 3;
 constexpr int kExitCannotWrite = 4;
 constexpr int kExitTimedOut = 5;
+constexpr int kExitNotRefused = 6;
 
 // A call lasts a second or two; a round gets ample room for each of its
 // callers on a loaded machine, and a round that hangs ends the program.
@@ -158,6 +167,53 @@ int Cycles(const wchar_t* dll, int warmUp, int cycles, const wchar_t* dir) {
   return 0;
 }
 
+BOOL WINAPI RefuseLock(LPCRITICAL_SECTION, DWORD) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return FALSE;
+}
+
+// Overwrites the start of kernel32's InitializeCriticalSectionAndSpinCount
+// (where every module's import of it leads) with a jump to RefuseLock.
+bool RefuseLocks() {
+  void* target = reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "InitializeCriticalSectionAndSpinCount"));
+  if (target == nullptr) return false;
+  ULONG_PTR to = reinterpret_cast<ULONG_PTR>(&RefuseLock);
+#ifdef _WIN64
+  unsigned char jump[12] = {0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xE0};  // mov rax, to; jmp rax
+  memcpy(jump + 2, &to, 8);
+#else
+  unsigned char jump[7] = {0xB8, 0, 0, 0, 0, 0xFF, 0xE0};  // mov eax, to; jmp eax
+  memcpy(jump + 1, &to, 4);
+#endif
+  DWORD protection;
+  if (!VirtualProtect(target, sizeof jump, PAGE_EXECUTE_READWRITE, &protection)) return false;
+  memcpy(target, jump, sizeof jump);
+  VirtualProtect(target, sizeof jump, protection, &protection);
+  FlushInstructionCache(GetCurrentProcess(), target, sizeof jump);
+  return true;
+}
+
+int Refused(const wchar_t* dll, int warmUp, int cycles) {
+  HMODULE module;
+  LoadQuery(dll, &module);
+  PinModules(module);
+  FreeLibrary(module);
+  if (!RefuseLocks()) {
+    fprintf(stderr, "calling_rules_host: cannot make InitializeCriticalSectionAndSpinCount fail\n");
+    return kExitNotRefused;
+  }
+  for (int cycle = 1; cycle <= warmUp + cycles; ++cycle) {
+    module = LoadLibraryW(dll);
+    if (module != nullptr) {
+      fprintf(stderr, "calling_rules_host: the DLL loaded without its lock\n");
+      Quit(kExitNotRefused);
+    }
+    PrintCycle(cycle);
+  }
+  return 0;
+}
+
 int Time(const wchar_t* dll, int calls) {
   HMODULE module;
   vantrel_detect_query_fn query = LoadQuery(dll, &module);
@@ -193,10 +249,14 @@ int wmain(int argc, wchar_t** argv) {
     status = Overlap(argv[2], Count(argv[3], 1, MAXIMUM_WAIT_OBJECTS), Count(argv[4], 1, 1000), argv[5]);
   } else if (mode == L"cycles" && (argc == 5 || argc == 6)) {
     status = Cycles(argv[2], Count(argv[3], 1, 100000), Count(argv[4], 1, 100000), argc == 6 ? argv[5] : nullptr);
+  } else if (mode == L"refused" && argc == 5) {
+    status = Refused(argv[2], Count(argv[3], 1, 100000), Count(argv[4], 1, 100000));
   } else if (mode == L"time" && argc == 4) {
     status = Time(argv[2], Count(argv[3], 1, 100000));
   } else {
-    fprintf(stderr, "usage: calling_rules_host overlap DLL THREADS ROUNDS DIR | cycles DLL WARMUP CYCLES [DIR] | time DLL CALLS\n");
+    fprintf(stderr,
+            "usage: calling_rules_host overlap DLL THREADS ROUNDS DIR | cycles DLL WARMUP CYCLES [DIR] |"
+            " refused DLL WARMUP CYCLES | time DLL CALLS\n");
   }
   fflush(stdout);
   return status;

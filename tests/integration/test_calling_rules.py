@@ -1,7 +1,8 @@
 """Hosts that break the calling rules: calls from many threads at once wait
 for each other and each gets a whole report and a whole log block; a host
 that loads, calls and unloads the library again and again gets back what the
-library took, as much as with a DLL that does nothing.
+library took, as much as with a DLL that does nothing, and so does a load
+that fails because the call lock cannot be made.
 
 calling_rules_host.exe (calling_rules_host.cpp) is the host; the DLL of
 nothing but the export (baseline_vantrel.cpp) is built with the shipped files,
@@ -106,10 +107,10 @@ def cycle_figures(stdout, total):
 
 
 class LoadAndUnload(vantrel_wine.TempDirTest):
-    def cycles(self, dll, timeout, extra=()):
+    def cycles(self, dll, timeout, extra=(), mode="cycles"):
         """Growth per cycle after the warm-up: (private bytes, handles)."""
         total = WARM_UP + CYCLES
-        figures = cycle_figures(run_host(["cycles", dll, str(WARM_UP), str(CYCLES)] + list(extra), cwd=self.dir,
+        figures = cycle_figures(run_host([mode, dll, str(WARM_UP), str(CYCLES)] + list(extra), cwd=self.dir,
                                          timeout=timeout).stdout, total)
         (private_before, handle_before), (private_after, handle_after) = figures[WARM_UP], figures[total]
         # A fresh handle takes the lowest free slot, four apart: a leaked one moves it on.
@@ -127,6 +128,17 @@ class LoadAndUnload(vantrel_wine.TempDirTest):
         report_schema.validate_text(read_copy(os.path.join(self.dir, "last.txt")))
         with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
             self.assertEqual(len(report_log.split_blocks(f.read())), WARM_UP + CYCLES)
+
+    def test_loads_refused_for_want_of_the_lock_leave_no_more_than_the_baseline_dll(self):
+        # The runtime is set up before the library's entry runs: a load that
+        # then fails gives back what the runtime took.
+        baseline_bytes, baseline_handles = self.cycles(BASELINE, timeout=120)
+        refused_bytes, refused_handles = self.cycles(VANTREL, timeout=120, mode="refused")
+        print("\nrefused loads: %d after %d; per load %.0f bytes and %.2f handles, the baseline DLL's cycles "
+              "%.0f bytes and %.2f handles"
+              % (CYCLES, WARM_UP, refused_bytes, refused_handles, baseline_bytes, baseline_handles))
+        self.assertLessEqual(refused_bytes - baseline_bytes, GROWTH_LIMIT_PER_CYCLE)
+        self.assertLessEqual(refused_handles - baseline_handles, RUNTIME_HANDLES_PER_CYCLE)
 
 
 if __name__ == "__main__":
