@@ -30,9 +30,11 @@ SECONDS_PER_CALL_AT_MOST = 10
 # Committed private bytes per cycle above the baseline DLL's. The smallest
 # thing the library keeps between calls is the host facts record, about
 # 1,700 bytes, all written when it is made; left behind on every unload it
-# grows the figure by that much a cycle. The heap grows in whole pages, now
-# and then: one page step in 100 cycles is 41 bytes a cycle.
-GROWTH_LIMIT_PER_CYCLE = 512
+# grows the figure by that much a cycle (1,536 bytes measured in the 32-bit
+# build, 1,946 in the 64-bit one). The heap grows in whole pages, now and
+# then: one page step in 100 cycles is 41 bytes a cycle, and a run of eleven
+# steps in 30 cycles has been seen. The limit sits between the two.
+GROWTH_LIMIT_PER_CYCLE = 1024
 # Handles per cycle the static runtime of the 32-bit build leaves behind:
 # GCC 12's DWARF unwinder creates the mutex of its frame registry (a
 # semaphore) when the DLL is loaded and never closes it. The 64-bit build
