@@ -1,6 +1,7 @@
 #include "report_redaction.h"
 
 #include <algorithm>
+#include <map>
 
 #include "address_finder.h"
 #include "hardware_finder.h"
@@ -106,6 +107,20 @@ struct Finds {
   std::vector<AddressFind> addresses;
   std::vector<HardwareFind> hardware;
 };
+
+// The 8-octet spelling of a hardware address ("52:54:3c:ff:fe:4d:5e:6f") is
+// eight hex groups, an IPv6 address too: it is the hardware address only,
+// neither counted nor numbered as an address.
+void DropAddressesInHardware(Finds* finds) {
+  std::map<size_t, size_t> spans;  // hardware finds, start -> end; they do not overlap
+  for (const HardwareFind& h : finds->hardware) spans[h.start] = h.end;
+  auto inside = [&spans](const AddressFind& a) {
+    auto it = spans.upper_bound(a.start);
+    return it != spans.begin() && (--it)->second >= a.end;
+  };
+  finds->addresses.erase(std::remove_if(finds->addresses.begin(), finds->addresses.end(), inside),
+                         finds->addresses.end());
+}
 
 // A literal of a text is replaced when it is known, names a machine, is
 // equal to a placeholder given already, or carries a hardware address.
@@ -224,7 +239,12 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
     FindHardwareAddresses(text, targets.knownHardware, &finds[i].hardware);
     FindAddresses(text, targets.knownAddresses, &finds[i].addresses);
     FindNames(text, targets.names, &finds[i].names);
-    for (const AddressFind& a : finds[i].addresses) run->placeholders.avoided.insert(AddressKey(a.address));
+    DropAddressesInHardware(&finds[i]);
+    for (const AddressFind& a : finds[i].addresses) {
+      run->placeholders.avoided.insert(AddressKey(a.address));
+      unsigned char mac[6];
+      if (HardwareAddressOf(a.address, mac)) run->placeholders.hardwareAvoided.insert(SixOf(mac));
+    }
     for (const HardwareFind& h : finds[i].hardware) run->placeholders.hardwareAvoided.insert(h.octets);
   }
   // The listed addresses are numbered first, in the order they stand.

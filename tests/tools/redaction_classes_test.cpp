@@ -174,6 +174,52 @@ TEST(RedactionClasses, OneHardwareAddressOneNumber) {
   expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
   expected.texts = {L"real 02:00:00:00:00:03"};
   EXPECT_EQ(RedactAlone(HostText(m), nullptr), HostText(expected));
+
+  // A hardware address seen only inside an unlisted address of a text is
+  // no stand-in either; its 8-octet spelling is a hardware address, not an
+  // address as well.
+  m.ip = {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
+  m.texts = {L"peer fe80::ff:fe00:1", L"EUI 52:54:3c:ff:fe:4d:5e:6f", L"mac 52:54:3c:4d:5e:6f"};
+  expected = Redacted(m);
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
+  expected.texts = {L"peer fe80:0:0:0:0:ff:fe00:3", L"EUI 02:00:00:ff:fe:00:00:02", L"mac 02:00:00:00:00:02"};
+  run = RedactionRun();
+  EXPECT_EQ(RedactAlone(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(RedactionLine(run),
+            L"vantrel-query: redacted computer name, user name, 2 addresses, 2 hardware addresses\n");
+}
+
+DWORD WINAPI RedactOnThread(void* job) {
+  auto* texts = static_cast<std::pair<std::string, std::string>*>(job);
+  texts->second = RedactAlone(texts->first, nullptr);
+  return 0;
+}
+
+// More addresses of one range formed from one hardware address than the
+// 8th byte tells apart (an adapter under 300 prefixes) are numbered as any
+// other address of the range after the 256th, all distinct; and the
+// rewriting ends, within a time limit of the test's own.
+TEST(RedactionClasses, ManyAddressesOfOneHardwareAddress) {
+  Machine m;
+  Machine expected = Redacted(m);
+  char text[64];
+  for (int i = 0; i < 300; ++i) {
+    snprintf(text, sizeof text, "2a00:%x:0:0:5054:3cff:fe4d:5e6f", i + 1);
+    m.ip.push_back({"AF_INET6", text});
+    if (i < 256) snprintf(text, sizeof text, "2001:db8:0:%x:0:ff:fe00:1", i);
+    else snprintf(text, sizeof text, "2001:db8:0:0:0:0:0:%x", i - 255);
+    expected.ip.push_back({"AF_INET6", text});
+  }
+  std::pair<std::string, std::string> job(HostText(m), std::string());
+  HANDLE thread = CreateThread(nullptr, 0, RedactOnThread, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0) {
+    fprintf(stderr, "FAILED: the rewriting of 300 addresses of one hardware address did not end in 30 s\n");
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  CloseHandle(thread);
+  EXPECT_EQ(job.second, HostText(expected));
 }
 
 // Names Windows gives the host: the full DNS host name beside the NetBIOS
