@@ -73,11 +73,17 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
       Note(&run->notLearned, computer ? L"the report's computer name (it arrived damaged)"
                                       : L"the report's user name (it arrived damaged)");
     AddName(&targets.names, v.text, computer ? kComputerPlaceholder : kUserPlaceholder);
+    std::vector<std::wstring>& seen = computer ? run->reportComputerNames : run->reportUserNames;
+    if (IsWholeName(v.text) && std::find(seen.begin(), seen.end(), v.text) == seen.end()) seen.push_back(v.text);
   }
   // A report without its names (no "system" section) matters where Windows
-  // would not say them either.
-  if (!reportComputer && run->facts.computerNames.empty()) Note(&run->notLearned, L"the computer name (the report has none)");
-  if (!reportUser && run->facts.userNames.empty()) Note(&run->notLearned, L"the user name (the report has none)");
+  // and the run's earlier reports would not say them either.
+  if (!reportComputer && run->facts.computerNames.empty() && run->reportComputerNames.empty())
+    Note(&run->notLearned, L"the computer name (the report has none)");
+  if (!reportUser && run->facts.userNames.empty() && run->reportUserNames.empty())
+    Note(&run->notLearned, L"the user name (the report has none)");
+  for (const std::wstring& name : run->reportComputerNames) AddName(&targets.names, name, kComputerPlaceholder);
+  for (const std::wstring& name : run->reportUserNames) AddName(&targets.names, name, kUserPlaceholder);
   for (const std::wstring& name : run->facts.computerNames) AddName(&targets.names, name, kComputerPlaceholder);
   for (const std::wstring& name : run->facts.userNames) AddName(&targets.names, name, kUserPlaceholder);
   for (const RedactedName& name : targets.names)
@@ -94,6 +100,9 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
       AddKnownAddress(&targets, &run->placeholders, address);
   }
   for (const NetAddress& address : run->facts.addresses) AddKnownAddress(&targets, &run->placeholders, address);
+  // What earlier reports of the run replaced is known in every spelling in the later ones.
+  for (const auto& replaced : run->placeholders.addresses) targets.knownAddresses.insert(replaced.first);
+  for (const auto& replaced : run->placeholders.hardware) targets.knownHardware.insert(replaced.first);
   for (const std::string& octets : run->facts.hardware) {
     targets.knownHardware.insert(octets);
     run->placeholders.hardwareAvoided.insert(octets);

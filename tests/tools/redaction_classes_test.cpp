@@ -270,6 +270,23 @@ TEST(RedactionClasses, OneRunOneSetOfPlaceholders) {
   EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 4 addresses\n");
 }
 
+// A later report of the run without its "system" section (left out for
+// length) or its adapters still has the names and addresses the earlier
+// ones gave found, in every spelling, though Windows said none of them.
+TEST(RedactionClasses, ALaterReportKeepsWhatTheRunLearned) {
+  Machine first, second;
+  first.ip = {{"AF_INET", "192.168.1.5"}, {"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
+  second.withSystem = false;
+  second.texts = {L"C:\\Users\\maria\\x", L"VM-QA7 on ip-192-168-1-5", L"enx52543c4d5e6f"};
+  Machine firstExpected = Redacted(first), secondExpected = second;
+  firstExpected.ip = {{"AF_INET", "10.0.0.1"}, {"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}};
+  secondExpected.texts = {L"C:\\Users\\[user]\\x", L"[computer] on ip-10-0-0-1", L"enx020000000001"};
+  RedactionRun run;
+  EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
+  EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
+  EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 2 addresses, 1 hardware address\n");
+}
+
 // ---- The member rules against the report's reference ------------------------
 
 std::string ReadAll(const char* path) {
