@@ -244,6 +244,7 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
   std::vector<Finds> finds(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     if (values[i].rule.role != MemberRole::kMachineText || values[i].text.empty()) continue;
+    if (values[i].rule.ownText && values[i].text == Widened(values[i].rule.ownText)) continue;
     const std::wstring& text = values[i].text;
     FindHardwareAddresses(text, targets.knownHardware, &finds[i].hardware);
     FindAddresses(text, targets.knownAddresses, &finds[i].addresses);

@@ -119,7 +119,7 @@ TEST(RedactionClasses, TextsOfEveryClass) {
 // family, class, GUID, version or vendor.
 TEST(RedactionClasses, TheReportsVocabularyStays) {
   for (const wchar_t* name : {L"125", L"mono", L"Ethernet", L"CSMACD", L"avtive", L"AF_INET", L"A586", L"Net",
-                              L"Service", L"GenuineIntel", L"MB", L"kHz"}) {
+                              L"Service", L"GenuineIntel", L"MB", L"kHz", L"Unknown"}) {
     Machine m;
     m.user = name;
     m.computer = name;
