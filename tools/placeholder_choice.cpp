@@ -28,14 +28,19 @@ NetAddress AddressPlaceholder(RunPlaceholders* run, const NetAddress& address) {
   if (it != run->addresses.end()) return it->second;
   unsigned char mac[6];
   NetAddress placeholder;
+  bool placed = false;
   if (HardwareAddressOf(address, mac)) {
     // The hardware address's number in the identifier; the 8th byte tells
-    // apart two addresses of one range formed from it.
+    // apart two addresses of one range formed from it. When its 256 values
+    // are spent, the address is numbered as any other of its range.
     const int hardware = HardwareNumber(run, SixOf(mac));
     int& ordinal = run->lastNumber[AddressKey(HardwarePlaceholderAddress(address, hardware, 0)) + "#hw"];
-    do placeholder = HardwarePlaceholderAddress(address, hardware, ordinal++);
-    while (run->avoided.count(AddressKey(placeholder)) || run->given.count(AddressKey(placeholder)));
-  } else {
+    while (!placed && ordinal <= 255) {
+      placeholder = HardwarePlaceholderAddress(address, hardware, ordinal++);
+      placed = !run->avoided.count(AddressKey(placeholder)) && !run->given.count(AddressKey(placeholder));
+    }
+  }
+  if (!placed) {
     int& number = run->lastNumber[AddressKey(PlaceholderAddress(address, 0))];
     do placeholder = PlaceholderAddress(address, ++number);
     while (run->avoided.count(AddressKey(placeholder)) || run->given.count(AddressKey(placeholder)));

@@ -11,9 +11,9 @@ const MemberRule kRules[] = {
     {"media/displayCard/info/*/name", T, 0},
     {"media/displayCard/mem/totalMemory", F, 0},
     {"media/displayCard/mem/dedicateMemory", F, 0},
-    {"media/audio/playout/list/*/name", T, 0},
+    {"media/audio/playout/list/*/name", T, 0, "Unknown"},
     {"media/audio/playout/list/*/dwFormats/*", F, 0},
-    {"media/audio/recording/list/*/name", T, 0},
+    {"media/audio/recording/list/*/name", T, 0, "Unknown"},
     {"media/audio/recording/list/*/dwFormats/*", F, 0},
     {"process/process/info/*/name", T, 127},
     {"process/process/info/*/mem", F, 0},
@@ -51,7 +51,7 @@ const MemberRule kRules[] = {
 MemberRule RuleOfMember(const std::string& path) {
   for (const MemberRule& rule : kRules)
     if (path == rule.path) return rule;
-  return {"", MemberRole::kMachineText, 0};
+  return {"", MemberRole::kMachineText, 0, nullptr};
 }
 
 const MemberRule* MemberRules(size_t* count) {

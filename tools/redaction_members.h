@@ -22,6 +22,7 @@ struct MemberRule {
   const char* path;    // as StringToken::path
   MemberRole role;
   size_t maxLength;    // the reference's bound in characters, 0 for none
+  const char* ownText; // the library's own text for a name it could not read ("Unknown"), kept; may be null
 };
 
 // The rule of a member; a member the reference does not know (a newer

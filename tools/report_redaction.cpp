@@ -1,6 +1,7 @@
 #include "report_redaction.h"
 
 #include <algorithm>
+#include <map>
 
 #include "address_finder.h"
 #include "hardware_finder.h"
@@ -72,11 +73,17 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
       Note(&run->notLearned, computer ? L"the report's computer name (it arrived damaged)"
                                       : L"the report's user name (it arrived damaged)");
     AddName(&targets.names, v.text, computer ? kComputerPlaceholder : kUserPlaceholder);
+    std::vector<std::wstring>& seen = computer ? run->reportComputerNames : run->reportUserNames;
+    if (IsWholeName(v.text) && std::find(seen.begin(), seen.end(), v.text) == seen.end()) seen.push_back(v.text);
   }
   // A report without its names (no "system" section) matters where Windows
-  // would not say them either.
-  if (!reportComputer && run->facts.computerNames.empty()) Note(&run->notLearned, L"the computer name (the report has none)");
-  if (!reportUser && run->facts.userNames.empty()) Note(&run->notLearned, L"the user name (the report has none)");
+  // and the run's earlier reports would not say them either.
+  if (!reportComputer && run->facts.computerNames.empty() && run->reportComputerNames.empty())
+    Note(&run->notLearned, L"the computer name (the report has none)");
+  if (!reportUser && run->facts.userNames.empty() && run->reportUserNames.empty())
+    Note(&run->notLearned, L"the user name (the report has none)");
+  for (const std::wstring& name : run->reportComputerNames) AddName(&targets.names, name, kComputerPlaceholder);
+  for (const std::wstring& name : run->reportUserNames) AddName(&targets.names, name, kUserPlaceholder);
   for (const std::wstring& name : run->facts.computerNames) AddName(&targets.names, name, kComputerPlaceholder);
   for (const std::wstring& name : run->facts.userNames) AddName(&targets.names, name, kUserPlaceholder);
   for (const RedactedName& name : targets.names)
@@ -93,6 +100,9 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
       AddKnownAddress(&targets, &run->placeholders, address);
   }
   for (const NetAddress& address : run->facts.addresses) AddKnownAddress(&targets, &run->placeholders, address);
+  // What earlier reports of the run replaced is known in every spelling in the later ones.
+  for (const auto& replaced : run->placeholders.addresses) targets.knownAddresses.insert(replaced.first);
+  for (const auto& replaced : run->placeholders.hardware) targets.knownHardware.insert(replaced.first);
   for (const std::string& octets : run->facts.hardware) {
     targets.knownHardware.insert(octets);
     run->placeholders.hardwareAvoided.insert(octets);
@@ -106,6 +116,20 @@ struct Finds {
   std::vector<AddressFind> addresses;
   std::vector<HardwareFind> hardware;
 };
+
+// The 8-octet spelling of a hardware address ("52:54:3c:ff:fe:4d:5e:6f") is
+// eight hex groups, an IPv6 address too: it is the hardware address only,
+// neither counted nor numbered as an address.
+void DropAddressesInHardware(Finds* finds) {
+  std::map<size_t, size_t> spans;  // hardware finds, start -> end; they do not overlap
+  for (const HardwareFind& h : finds->hardware) spans[h.start] = h.end;
+  auto inside = [&spans](const AddressFind& a) {
+    auto it = spans.upper_bound(a.start);
+    return it != spans.begin() && (--it)->second >= a.end;
+  };
+  finds->addresses.erase(std::remove_if(finds->addresses.begin(), finds->addresses.end(), inside),
+                         finds->addresses.end());
+}
 
 // A literal of a text is replaced when it is known, names a machine, is
 // equal to a placeholder given already, or carries a hardware address.
@@ -220,11 +244,17 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
   std::vector<Finds> finds(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     if (values[i].rule.role != MemberRole::kMachineText || values[i].text.empty()) continue;
+    if (values[i].rule.ownText && values[i].text == Widened(values[i].rule.ownText)) continue;
     const std::wstring& text = values[i].text;
     FindHardwareAddresses(text, targets.knownHardware, &finds[i].hardware);
     FindAddresses(text, targets.knownAddresses, &finds[i].addresses);
     FindNames(text, targets.names, &finds[i].names);
-    for (const AddressFind& a : finds[i].addresses) run->placeholders.avoided.insert(AddressKey(a.address));
+    DropAddressesInHardware(&finds[i]);
+    for (const AddressFind& a : finds[i].addresses) {
+      run->placeholders.avoided.insert(AddressKey(a.address));
+      unsigned char mac[6];
+      if (HardwareAddressOf(a.address, mac)) run->placeholders.hardwareAvoided.insert(SixOf(mac));
+    }
     for (const HardwareFind& h : finds[i].hardware) run->placeholders.hardwareAvoided.insert(h.octets);
   }
   // The listed addresses are numbered first, in the order they stand.

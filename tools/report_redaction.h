@@ -29,6 +29,9 @@ struct RedactionRun {
   std::set<std::string> hardwareReplaced;    // six octets
   int shortened = 0;                         // texts cut to their bound
   std::vector<std::wstring> notLearned;      // what neither Windows nor a report said
+  // The names earlier reports of the run gave, for a later one without them
+  // (its "system" section left out for length).
+  std::vector<std::wstring> reportComputerNames, reportUserNames;
 };
 
 extern const char kComputerPlaceholder[];

@@ -27,7 +27,12 @@ std::string HostText(const Machine& m, bool utf8) {
   cJSON_AddStringToObject(speaker, "name", "Speakers");
   cJSON_AddNumberToObject(speaker, "wChannels", 2);
   cJSON_AddItemToArray(cJSON_AddArrayToObject(speaker, "dwFormats"), cJSON_CreateString("11.025 kHz,mono,8-bit"));
-  cJSON_AddItemToArray(cJSON_AddArrayToObject(playout, "list"), speaker);
+  cJSON* unread = cJSON_CreateObject();  // a device whose name the library could not read
+  cJSON_AddStringToObject(unread, "name", "Unknown");
+  cJSON_AddNumberToObject(unread, "wChannels", 0);
+  cJSON* playoutList = cJSON_AddArrayToObject(playout, "list");
+  cJSON_AddItemToArray(playoutList, speaker);
+  cJSON_AddItemToArray(playoutList, unread);
   cJSON* process = cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "process"), "process");
   cJSON_AddNumberToObject(process, "count", static_cast<double>(m.texts.size()));
   cJSON* info = cJSON_AddArrayToObject(process, "info");

@@ -4,7 +4,8 @@
 // the rewriting sees exactly what it sees in the host, escapes included.
 // Every report also carries the report's own vocabulary (sizes, a format,
 // an adapter's type and status, families, a class and its GUID, a version
-// name and a processor vendor), which no redaction may change.
+// name, a processor vendor, and "Unknown" for an audio device's name the
+// library could not read), which no redaction may change.
 #pragma once
 
 #include <string>

@@ -119,7 +119,7 @@ TEST(RedactionClasses, TextsOfEveryClass) {
 // family, class, GUID, version or vendor.
 TEST(RedactionClasses, TheReportsVocabularyStays) {
   for (const wchar_t* name : {L"125", L"mono", L"Ethernet", L"CSMACD", L"avtive", L"AF_INET", L"A586", L"Net",
-                              L"Service", L"GenuineIntel", L"MB", L"kHz"}) {
+                              L"Service", L"GenuineIntel", L"MB", L"kHz", L"Unknown"}) {
     Machine m;
     m.user = name;
     m.computer = name;
@@ -174,6 +174,52 @@ TEST(RedactionClasses, OneHardwareAddressOneNumber) {
   expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
   expected.texts = {L"real 02:00:00:00:00:03"};
   EXPECT_EQ(RedactAlone(HostText(m), nullptr), HostText(expected));
+
+  // A hardware address seen only inside an unlisted address of a text is
+  // no stand-in either; its 8-octet spelling is a hardware address, not an
+  // address as well.
+  m.ip = {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
+  m.texts = {L"peer fe80::ff:fe00:1", L"EUI 52:54:3c:ff:fe:4d:5e:6f", L"mac 52:54:3c:4d:5e:6f"};
+  expected = Redacted(m);
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
+  expected.texts = {L"peer fe80:0:0:0:0:ff:fe00:3", L"EUI 02:00:00:ff:fe:00:00:02", L"mac 02:00:00:00:00:02"};
+  run = RedactionRun();
+  EXPECT_EQ(RedactAlone(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(RedactionLine(run),
+            L"vantrel-query: redacted computer name, user name, 2 addresses, 2 hardware addresses\n");
+}
+
+DWORD WINAPI RedactOnThread(void* job) {
+  auto* texts = static_cast<std::pair<std::string, std::string>*>(job);
+  texts->second = RedactAlone(texts->first, nullptr);
+  return 0;
+}
+
+// More addresses of one range formed from one hardware address than the
+// 8th byte tells apart (an adapter under 300 prefixes) are numbered as any
+// other address of the range after the 256th, all distinct; and the
+// rewriting ends, within a time limit of the test's own.
+TEST(RedactionClasses, ManyAddressesOfOneHardwareAddress) {
+  Machine m;
+  Machine expected = Redacted(m);
+  char text[64];
+  for (int i = 0; i < 300; ++i) {
+    snprintf(text, sizeof text, "2a00:%x:0:0:5054:3cff:fe4d:5e6f", i + 1);
+    m.ip.push_back({"AF_INET6", text});
+    if (i < 256) snprintf(text, sizeof text, "2001:db8:0:%x:0:ff:fe00:1", i);
+    else snprintf(text, sizeof text, "2001:db8:0:0:0:0:0:%x", i - 255);
+    expected.ip.push_back({"AF_INET6", text});
+  }
+  std::pair<std::string, std::string> job(HostText(m), std::string());
+  HANDLE thread = CreateThread(nullptr, 0, RedactOnThread, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0) {
+    fprintf(stderr, "FAILED: the rewriting of 300 addresses of one hardware address did not end in 30 s\n");
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  CloseHandle(thread);
+  EXPECT_EQ(job.second, HostText(expected));
 }
 
 // Names Windows gives the host: the full DNS host name beside the NetBIOS
@@ -222,6 +268,23 @@ TEST(RedactionClasses, OneRunOneSetOfPlaceholders) {
   EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
   EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
   EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 4 addresses\n");
+}
+
+// A later report of the run without its "system" section (left out for
+// length) or its adapters still has the names and addresses the earlier
+// ones gave found, in every spelling, though Windows said none of them.
+TEST(RedactionClasses, ALaterReportKeepsWhatTheRunLearned) {
+  Machine first, second;
+  first.ip = {{"AF_INET", "192.168.1.5"}, {"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
+  second.withSystem = false;
+  second.texts = {L"C:\\Users\\maria\\x", L"VM-QA7 on ip-192-168-1-5", L"enx52543c4d5e6f"};
+  Machine firstExpected = Redacted(first), secondExpected = second;
+  firstExpected.ip = {{"AF_INET", "10.0.0.1"}, {"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}};
+  secondExpected.texts = {L"C:\\Users\\[user]\\x", L"[computer] on ip-10-0-0-1", L"enx020000000001"};
+  RedactionRun run;
+  EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
+  EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
+  EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 2 addresses, 1 hardware address\n");
 }
 
 // ---- The member rules against the report's reference ------------------------
