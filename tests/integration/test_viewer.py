@@ -222,10 +222,53 @@ class Viewer(vp.RealReportViewerTest):
     def test_a_log_chosen_as_the_earlier_report_is_named_so(self):
         page = self.render(script="VantrelViewer.showReportText(%s, 'report.json'); VantrelViewer.showCompareBytes(%s, 'device_log_debug.txt');"
                            % (vp.js_text(self.text), vp.js_bytes(self.log.encode("utf-8"))))
-        self.assertIn("The earlier report (device_log_debug.txt (UTF-8)) is a diagnostic log (device_log_debug.txt), not a report: "
+        self.assertIn("The earlier report (\u201cdevice_log_debug.txt (UTF-8)\u201d) is a diagnostic log (device_log_debug.txt), not a report: "
                       "choose it as the log", page.by_id["message"])
         self.assertNotIn("not an object", page.by_id["message"])
         self.assertNotIn('id="comparison"', page.dom)
+
+    def test_a_file_name_is_quoted_in_every_message_naming_it(self):
+        too_long = "new Uint8Array(16 * 1024 * 1024 + 1)"
+        log, page_without_report = (vp.js_bytes(t.encode("utf-8")) for t in (self.log, vp.viewer_text().replace(vp.REPORT_SLOT, "")))
+        shown_first = "VantrelViewer.showReportText(%s, 'report.json');" % vp.js_text(self.text)
+        cases = [
+            # (what, script with NAME for the file's name, the words before and after the name)
+            ("an empty report", "VantrelViewer.showReportBytes(new Uint8Array(0), NAME);", "The report is empty: ", " holds no text."),
+            ("a log as the report", "VantrelViewer.showReportBytes(%s, NAME);" % log,
+             "This is a diagnostic log (device_log_debug.txt), not a report: ", " holds a log's time stamp and lines."),
+            ("a page without its report", "VantrelViewer.showReportBytes(%s, NAME);" % page_without_report,
+             "The file ", " is a page, read as data and not opened"),
+            ("a report far too long", "VantrelViewer.showReportBytes(%s, NAME);" % too_long,
+             "The file ", " is 16777217 bytes long, far more than any Vantrel report; it is not shown."),
+            ("a log far too long", "VantrelViewer.showLogBytes(%s, NAME);" % too_long, "The log file ", " is too long to show (16777217 bytes)"),
+            ("an earlier report far too long", shown_first + "VantrelViewer.showCompareBytes(%s, NAME);" % too_long,
+             "The file ", " is 16777217 bytes long, far more than any Vantrel report; it is not compared."),
+            ("a log as the earlier report", shown_first + "VantrelViewer.showCompareBytes(%s, NAME);" % log,
+             "The earlier report (", ") is a diagnostic log (device_log_debug.txt), not a report"),
+            ("an earlier page without its report", shown_first + "VantrelViewer.showCompareBytes(%s, NAME);" % page_without_report,
+             "The earlier report cannot be taken from the page ", "."),
+            ("an earlier report without the report", "VantrelViewer.showCompareBytes(%s, NAME);" % vp.js_bytes(self.text.encode("utf-8")),
+             "The earlier report (", ") is loaded: choose the report to compare it with."),
+        ]
+        # A right-to-left override would turn the rest of the sentence around; a long name would run on.
+        names = [("override", "report-\u202Enosj.exe"), ("long", "r" * 295 + ".json")]
+        for what, script, before, after in cases:
+            for kind, name in names:
+                with self.subTest(what, name=kind):
+                    page = self.render(script="\n".join([
+                        script.replace("NAME", vp.js_text(name)),
+                        vp.capture("said", "document.getElementById('message').textContent + '|' + "
+                                           "document.getElementById('view').textContent")]))
+                    said = page.by_id["said"]
+                    self.assertNotIn("\u202e", said)
+                    self.assertIn(before + "\u201c", said)
+                    if kind == "override":
+                        self.assertIn("\u201creport-\\u202Enosj.exe", said)
+                    else:
+                        self.assertIn(before + "\u201c" + "r" * 80 + "\u2026\u201d (", said)
+                        self.assertNotIn("r" * 81, said)
+                    quoted = said[said.index(before + "\u201c"):]
+                    self.assertIn(after, quoted[quoted.index("\u201d"):])
 
     def test_report_at_the_maximum_size(self):
         report = copy.deepcopy(self.report)

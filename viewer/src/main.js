@@ -29,6 +29,10 @@ const state = {
 };
 const { setMessage, plainKit } = reportPage;
 const note = shape.note;
+// A message naming a file, parts as a note's (shape.js): the name, given as
+// { name }, quoted as every name from outside the page is (one line, cut, its
+// invisible characters as escapes), so that it cannot turn the words around it.
+function named(...parts) { return plainKit.noteNode(note("file", ...parts)); }
 
 function currentLog() {
   return state.logText === null ? null : logs.logInfo(state.logText, state.logBlock);
@@ -61,18 +65,18 @@ function showPage() {
     view.appendChild(el("section", { "class": "card welcome" }, el("h2", null, "No report loaded"),
       "Choose a report file (the output of vantrel-query.exe, or the text a host saved from Vantrel.dll) and, if you have it, ",
       "the device_log_debug.txt of the same call; or drop them on this page. Nothing leaves this page.",
-      state.compareText !== null ? el("p", null, "The earlier report (", plainKit.value(state.compareSource), ") is loaded: choose the report to compare it with.") : null));
+      state.compareText !== null ? el("p", null, named("The earlier report (", { name: state.compareSource }, ") is loaded: choose the report to compare it with.")) : null));
     logOnly();
     return;
   }
   const fileNotes = state.reportNotes.slice(), text = state.reportText;
   if (text.replace(/^\s+/, "") === "") {
-    setMessage("error", "The report is empty: " + state.reportSource + " holds no text.", fileNotes);
+    setMessage("error", named("The report is empty: ", { name: state.reportSource }, " holds no text."), fileNotes);
     return;
   }
   if (logs.looksLikeLog(text)) {
-    setMessage("error", "This is a diagnostic log (device_log_debug.txt), not a report: " + state.reportSource +
-      " holds a log's time stamp and lines. Choose it as the log (\u201cLog file\u201d), and the report as the report.", fileNotes);
+    setMessage("error", named("This is a diagnostic log (device_log_debug.txt), not a report: ", { name: state.reportSource },
+      " holds a log's time stamp and lines. Choose it as the log (\u201cLog file\u201d), and the report as the report."), fileNotes);
     logOnly();
     return;
   }
@@ -111,7 +115,7 @@ function comparisonFor(notes) {
   let earlier = null;
   if (logs.looksLikeLog(state.compareText)) {
     problems.forEach((n) => notes.push(n));
-    notes.push(note("file", "The earlier report (" + state.compareSource + ") is a diagnostic log (device_log_debug.txt), not a report: " +
+    notes.push(note("file", "The earlier report (", { name: state.compareSource }, ") is a diagnostic log (device_log_debug.txt), not a report: " +
       "choose it as the log, and an earlier report here."));
     return null;
   }
@@ -143,7 +147,7 @@ function refusedForLength(bytes, source, slot, what) {
   if (bytes.length <= FILE_MAX_BYTES) return false;
   state[slot] = null;
   show();
-  setMessage("error", "The file " + source + " is " + bytes.length + " bytes long, far more than any Vantrel report; it is not " + what + ".");
+  setMessage("error", named("The file ", { name: source }, " is " + bytes.length + " bytes long, far more than any Vantrel report; it is not " + what + "."));
   return true;
 }
 function showReportBytes(bytes, source) {
@@ -166,7 +170,7 @@ function showReceivedPage(page, source, notes) {
   if (page.reportText === null) {
     state.reportText = null;
     show();
-    setMessage("error", "The file " + source + " is a page, read as data and not opened, but its report cannot be taken from it.", problems);
+    setMessage("error", named("The file ", { name: source }, " is a page, read as data and not opened, but its report cannot be taken from it."), problems);
     return;
   }
   showReportText(page.reportText, source + " (a page written by --html, read as data)", problems);
@@ -188,7 +192,7 @@ function showCompareBytes(bytes, source) {
     page.problems.forEach((p) => notes.push(note("file", "The earlier report: " + p)));
     text = page.reportText;
     label = " (a page written by --html, read as data)";
-    if (text === null) notes.push(note("file", "The earlier report cannot be taken from the page " + source + "."));
+    if (text === null) notes.push(note("file", "The earlier report cannot be taken from the page ", { name: source }, "."));
   }
   state.compareText = text;
   state.compareSource = source + label;
@@ -206,7 +210,7 @@ function showLogText(text, source) {
 function showLogBytes(bytes, source) {
   if (bytes.length > FILE_MAX_BYTES) {
     state.logText = null;
-    state.logNotes = [note("log", "The log file " + source + " is too long to show (" + bytes.length + " bytes); cut out the block of the call.")];
+    state.logNotes = [note("log", "The log file ", { name: source }, " is too long to show (" + bytes.length + " bytes); cut out the block of the call.")];
     show();
     return;
   }
@@ -247,7 +251,7 @@ function readBytes(file) {
   });
 }
 function readFile(file, then) {
-  readBytes(file).then((bytes) => then(bytes, file.name), () => setMessage("error", "The file " + file.name + " could not be read."));
+  readBytes(file).then((bytes) => then(bytes, file.name), () => setMessage("error", named("The file ", { name: file.name }, " could not be read.")));
 }
 // A dropped file is a report when its text starts as JSON does or it is a
 // page (a report inside a page --html wrote), else a log.
