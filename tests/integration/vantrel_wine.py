@@ -48,8 +48,22 @@ def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PI
     full_env["VANTREL_BUILD"] = BUILD
     if env:
         full_env.update(env)
-    result = subprocess.run([WINE_RUN] + list(args), cwd=cwd, env=full_env, stdin=subprocess.DEVNULL,
-                            stdout=stdout, stderr=subprocess.PIPE, timeout=timeout)
+    # Captured into files, not pipes: a desktop process (explorer.exe /desktop)
+    # that Wine starts during the call inherits the program's standard handles
+    # and outlives it, and a pipe would wait for that process to end.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen([WINE_RUN] + list(args), cwd=cwd, env=full_env, stdin=subprocess.DEVNULL,
+                                   stdout=out if stdout == subprocess.PIPE else stdout, stderr=err)
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise
+        out.seek(0)
+        err.seek(0)
+        result = subprocess.CompletedProcess(process.args, process.returncode,
+                                             out.read() if stdout == subprocess.PIPE else None, err.read())
     if check and result.returncode != 0:
         raise AssertionError("%s exited %d: %s" % (args[0], result.returncode, result.stderr.decode(errors="replace")))
     return result
