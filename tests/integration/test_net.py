@@ -164,11 +164,9 @@ class OwnNamespace:
         """Runs a Windows program under Wine in the namespace's own prefix (made
         by wineboot -i on first use, its wineserver staying in the namespace)."""
         settings = ["%s=%s" % item for item in (env or {}).items()]
-        return subprocess.run(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
-                                             "VANTREL_WINEPREFIX=" + self.prefix] + settings
-                              + [vantrel_wine.WINE_RUN] + list(args),
-                              cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=timeout)
+        return vantrel_wine.run_captured(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
+                                                        "VANTREL_WINEPREFIX=" + self.prefix] + settings
+                                         + [vantrel_wine.WINE_RUN] + list(args), cwd=cwd, timeout=timeout)
 
     def close(self):
         if not self.created:

@@ -194,8 +194,7 @@ def run_named(test, workdir, exe, host_name, user, args):
     command = test.inside + ["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$@"', host_name,
                              "env", "VANTREL_BUILD=" + vantrel_wine.BUILD, "VANTREL_WINEPREFIX=" + test.prefix,
                              "USER=" + user, "LOGNAME=" + user, vantrel_wine.WINE_RUN, exe] + list(args)
-    return subprocess.run(command, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=300)
+    return vantrel_wine.run_captured(command, cwd=workdir, timeout=300)
 
 
 class NamespaceTest(vp.ChromiumTest, test_net.OwnNamespaceTest):

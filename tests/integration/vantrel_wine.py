@@ -41,18 +41,13 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PIPE):
-    """Runs a Windows program (path first) under Wine; returns CompletedProcess with bytes.
-    `stdout` is where the program's standard output goes (by default captured)."""
-    full_env = os.environ.copy()
-    full_env["VANTREL_BUILD"] = BUILD
-    if env:
-        full_env.update(env)
-    # Captured into files, not pipes: a desktop process (explorer.exe /desktop)
-    # that Wine starts during the call inherits the program's standard handles
-    # and outlives it, and a pipe would wait for that process to end.
+def run_captured(command, cwd=None, env=None, timeout=180, stdout=subprocess.PIPE):
+    """subprocess.run of a command that starts a Wine program, its output
+    captured into files, not pipes: a desktop process (explorer.exe /desktop)
+    that Wine starts during the call inherits the program's standard handles
+    and outlives it, and a pipe would wait for that process to end."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        process = subprocess.Popen([WINE_RUN] + list(args), cwd=cwd, env=full_env, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                    stdout=out if stdout == subprocess.PIPE else stdout, stderr=err)
         try:
             process.wait(timeout=timeout)
@@ -62,8 +57,18 @@ def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PI
             raise
         out.seek(0)
         err.seek(0)
-        result = subprocess.CompletedProcess(process.args, process.returncode,
-                                             out.read() if stdout == subprocess.PIPE else None, err.read())
+        return subprocess.CompletedProcess(process.args, process.returncode,
+                                           out.read() if stdout == subprocess.PIPE else None, err.read())
+
+
+def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PIPE):
+    """Runs a Windows program (path first) under Wine; returns CompletedProcess with bytes.
+    `stdout` is where the program's standard output goes (by default captured)."""
+    full_env = os.environ.copy()
+    full_env["VANTREL_BUILD"] = BUILD
+    if env:
+        full_env.update(env)
+    result = run_captured([WINE_RUN] + list(args), cwd=cwd, env=full_env, timeout=timeout, stdout=stdout)
     if check and result.returncode != 0:
         raise AssertionError("%s exited %d: %s" % (args[0], result.returncode, result.stderr.decode(errors="replace")))
     return result
