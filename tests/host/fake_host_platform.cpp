@@ -53,10 +53,12 @@ UINT CopyText(const std::string& text, char* buffer, UINT size) {
   return static_cast<UINT>(text.size());
 }
 
-BOOL Fail() {
-  FakeHost().lastError = FakeHost().failureError;
+BOOL FailWith(DWORD error) {
+  FakeHost().lastError = error;
   return FALSE;
 }
+
+BOOL Fail() { return FailWith(FakeHost().failureError); }
 
 BOOL WINAPI FakeIsWow64Process(HANDLE process, BOOL* wow64) {
   if (fakes::ShouldFail("IsWow64Process")) return Fail();
@@ -295,6 +297,7 @@ BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, UL
   if (fakes::ShouldFail("GetDiskFreeSpaceExA")) return Fail();
   const FakeDrive* drive = FindDrive(root);
   if (drive == nullptr) return Fail();
+  if (drive->spaceError != 0) return FailWith(drive->spaceError);
   availableToCaller->QuadPart = drive->availableBytes;
   totalBytes->QuadPart = drive->totalBytes;
   totalFreeBytes->QuadPart = drive->freeBytes;
@@ -306,6 +309,7 @@ BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesP
   if (fakes::ShouldFail("GetDiskFreeSpaceA")) return Fail();
   const FakeDrive* drive = FindDrive(root);
   if (drive == nullptr) return Fail();
+  if (drive->spaceError != 0) return FailWith(drive->spaceError);
   *sectorsPerCluster = drive->sectorsPerCluster;
   *bytesPerSector = drive->bytesPerSector;
   *freeClusters = drive->freeClusters;

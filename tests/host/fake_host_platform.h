@@ -21,7 +21,15 @@ struct FakeDrive {
   DWORD bytesPerSector = 512;
   DWORD freeClusters = 0;
   DWORD totalClusters = 0;
+  // What both space queries answer for a fixed drive that cannot be measured,
+  // as GetLastError gives it: FVE_E_LOCKED_VOLUME (a BitLocker-locked volume),
+  // ERROR_UNRECOGNIZED_VOLUME (RAW), ERROR_ACCESS_DENIED (a root the caller
+  // may not list), ERROR_NOT_READY; 0 for a drive that answers.
+  DWORD spaceError = 0;
 };
+
+// FVE_E_LOCKED_VOLUME, which not every SDK's winerror.h has.
+constexpr DWORD kLockedVolumeError = 0x80310000u;
 
 struct FakeHostPlatform {
   std::string computerName = "TESTBOX";
