@@ -1,6 +1,7 @@
 #include "cJSON.h"
 #include "host/core_device_section.h"
 #include "host/host_platform.h"
+#include "query/diagnostic_log.h"
 #include "query/text_helpers.h"
 
 namespace {
@@ -33,19 +34,31 @@ char* ReadDriveList(DWORD* filled) {
   return nullptr;
 }
 
+// One drive's space cannot be read: it costs only its own entry. The line
+// names the query and the system's error (FVE_E_LOCKED_VOLUME 0x80310000 for
+// a locked volume, ERROR_UNRECOGNIZED_VOLUME for RAW, ERROR_ACCESS_DENIED);
+// README's log table and tests/integration/report_log.py hold its grammar.
+int LeaveDriveOut(const char* root, const char* query) {
+  unsigned long error = host_platform::GetLastError();
+  LogLine("[WARNING] GetDiskInfo: %s fail! drive: %s error: %lu\n", query, root, error);
+  return kDriveLeftOut;
+}
+
 }  // namespace
 
 int FillDriveEntry(cJSON* info, const char* root) {
+  // Both queries come before the entry, so that a drive left out leaves no
+  // empty object behind.
+  ULARGE_INTEGER available, total, totalFree;
+  if (!host_platform::GetDiskFreeSpaceExA(root, &available, &total, &totalFree))
+    return LeaveDriveOut(root, "GetDiskFreeSpaceExA");
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+  if (!host_platform::GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+    return LeaveDriveOut(root, "GetDiskFreeSpaceA");
+
   cJSON* entry = cJSON_CreateObject();
   if (entry == nullptr) return -1;
   cJSON_AddItemToArray(info, entry);
-
-  ULARGE_INTEGER available, total, totalFree;
-  if (!host_platform::GetDiskFreeSpaceExA(root, &available, &total, &totalFree)) return -1;
-  DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-  if (!host_platform::GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
-    return -1;
-
   cJSON_AddStringToObject(entry, "name", root);
   AddByteSizeString(entry, "qwTotalBytes", static_cast<double>(total.QuadPart));
   AddByteSizeString(entry, "qwFreeBytes", static_cast<double>(totalFree.QuadPart));
@@ -67,6 +80,8 @@ int GetDiskInfo(cJSON* disk) {
     const char* entry = list + i * kDriveEntryBytes;
     if (host_platform::GetDriveTypeA(entry) != DRIVE_FIXED) continue;
     const char root[] = {entry[0], ':', '\\', '\0'};
+    // A drive left out (kDriveLeftOut) is still a letter of the list, which
+    // "count" counts whatever the drive's type.
     if (FillDriveEntry(info, root) == -1) {
       host_platform::free(list);
       return -1;

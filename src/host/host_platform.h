@@ -15,6 +15,7 @@ void Cpuid(unsigned leaf, unsigned subleaf, unsigned regs[4]);
 BOOL GetComputerNameA(char* buffer, DWORD* size);
 BOOL GetUserNameA(char* buffer, DWORD* size);
 UINT GetSystemDirectoryA(char* buffer, UINT size);
+UINT GetSystemDirectoryW(wchar_t* buffer, UINT size);
 UINT GetWindowsDirectoryA(char* buffer, UINT size);
 BOOL GetVersionExA(OSVERSIONINFOEXA* info);
 DWORD GetLastError();
@@ -24,6 +25,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 char* lstrcatA(char* text, const char* piece);
 
 HMODULE LoadLibraryA(const char* name);
+HMODULE LoadLibraryW(const wchar_t* path);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
 HANDLE GetCurrentProcess();

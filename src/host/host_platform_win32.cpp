@@ -13,6 +13,7 @@ void Cpuid(unsigned leaf, unsigned subleaf, unsigned regs[4]) {
 BOOL GetComputerNameA(char* buffer, DWORD* size) { return ::GetComputerNameA(buffer, size); }
 BOOL GetUserNameA(char* buffer, DWORD* size) { return ::GetUserNameA(buffer, size); }
 UINT GetSystemDirectoryA(char* buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
+UINT GetSystemDirectoryW(wchar_t* buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); }
 UINT GetWindowsDirectoryA(char* buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); }
 BOOL GetVersionExA(OSVERSIONINFOEXA* info) { return ::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(info)); }
 DWORD GetLastError() { return ::GetLastError(); }
@@ -22,6 +23,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) { return ::GlobalMemoryStatusE
 char* lstrcatA(char* text, const char* piece) { return ::lstrcatA(text, piece); }
 
 HMODULE LoadLibraryA(const char* name) { return ::LoadLibraryA(name); }
+HMODULE LoadLibraryW(const wchar_t* path) { return ::LoadLibraryW(path); }
 FARPROC GetProcAddress(HMODULE module, const char* name) { return ::GetProcAddress(module, name); }
 BOOL FreeLibrary(HMODULE module) { return ::FreeLibrary(module); }
 HANDLE GetCurrentProcess() { return ::GetCurrentProcess(); }

@@ -3,16 +3,19 @@
 #include <cstdio>
 
 #include "host/host_platform.h"
+#include "host/native_version.h"
+#include "query/text_helpers.h"
 
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "OSVERSIONINFOEXA must have the size GetVersionExA is told");
 
 namespace {
 
-// What the name depends on, as Windows reports it to this process.
+// What the name depends on, as Windows reports it.
 struct OsFacts {
   DWORD platformId;
   DWORD major;
   DWORD minor;
+  DWORD build;
   WORD suiteMask;
   BYTE productType;
   WORD processorArchitecture;
@@ -25,15 +28,20 @@ struct OsName {
   const char* edition = nullptr;
 };
 
+// Editions are told by their own bits: Windows sets others beside them on
+// ordinary systems (VER_SUITE_SINGLEUSERTS on every workstation,
+// VER_SUITE_TERMINAL on every server), so a whole-mask comparison would miss.
+bool Has(const OsFacts& os, WORD suite) { return (os.suiteMask & suite) != 0; }
+
 const char* Server2003Edition(const OsFacts& os) {
-  // Whole-mask comparisons: a mask of several bits matches none of them.
   if (!os.serverR2) {
-    if (os.suiteMask == 0x0400) return "Web Edition ";
-    if (os.suiteMask == 0x4000) return "Compute Cluster Edition ";
-    if (os.suiteMask == 0x2000) return "Storage Server ";
-    if (os.suiteMask == 0x0080) return "Datacenter Edition ";
-    if (os.suiteMask == 0x0002) return "Enterprise Edition ";
-  } else if (os.suiteMask == 0x2000) {
+    if (Has(os, VER_SUITE_BLADE)) return "Web Edition ";
+    if (Has(os, VER_SUITE_COMPUTE_SERVER)) return "Compute Cluster Edition ";
+    if (Has(os, VER_SUITE_STORAGE_SERVER)) return "Storage Server ";
+    // A Datacenter system may carry the Enterprise bit as well.
+    if (Has(os, VER_SUITE_DATACENTER)) return "Datacenter Edition ";
+    if (Has(os, VER_SUITE_ENTERPRISE)) return "Enterprise Edition ";
+  } else if (Has(os, VER_SUITE_STORAGE_SERVER)) {
     return "Storage Server ";
   }
   return "Standard Edition ";
@@ -42,9 +50,13 @@ const char* Server2003Edition(const OsFacts& os) {
 OsName Version5Name(const OsFacts& os) {
   switch (os.minor) {
     case 0:
-      return {"Windows 2000 ", os.suiteMask != 0 ? "Advanced Server " : "Server "};
-    case 1:
-      return {"Windows XP ", os.suiteMask != 0 ? "Embedded " : "Professional "};
+      return {"Windows 2000 ", Has(os, VER_SUITE_ENTERPRISE) ? "Advanced Server " : "Server "};
+    case 1: {
+      const char* edition = Has(os, VER_SUITE_EMBEDDEDNT) ? "Embedded "
+                            : Has(os, VER_SUITE_PERSONAL) ? "Home "
+                                                          : "Professional ";
+      return {"Windows XP ", edition};
+    }
     case 2: {
       const char* name;
       if (os.productType == VER_NT_WORKSTATION && os.processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64)
@@ -62,13 +74,30 @@ OsName Version5Name(const OsFacts& os) {
 
 OsName Version6Name(const OsFacts& os) {
   bool workstation = os.productType == VER_NT_WORKSTATION;
-  if (os.minor == 0) {
-    if (workstation) return {"Windows Vista ", os.suiteMask == 0x0200 ? "Home " : nullptr};
-    const char* edition = os.suiteMask == 0x0080 ? "Datacenter Edition " : os.suiteMask == 0x0002 ? "Enterprise " : nullptr;
-    return {"Windows Server 2008 ", edition};
+  switch (os.minor) {
+    case 0: {
+      if (workstation) return {"Windows Vista ", Has(os, VER_SUITE_PERSONAL) ? "Home " : nullptr};
+      const char* edition = Has(os, VER_SUITE_DATACENTER)   ? "Datacenter Edition "
+                            : Has(os, VER_SUITE_ENTERPRISE) ? "Enterprise "
+                                                            : nullptr;
+      return {"Windows Server 2008 ", edition};
+    }
+    case 1: return {workstation ? "Windows 7 " : "Windows Server 2008 R2 ", nullptr};
+    case 2: return {workstation ? "Windows 8 " : "Windows Server 2012 ", nullptr};
+    case 3: return {workstation ? "Windows 8.1 " : "Windows Server 2012 R2 ", nullptr};
+    default: return {};
   }
-  if (os.minor == 1) return {workstation ? "Windows 7 " : "Windows Server 2008 R2 ", nullptr};
-  return {};
+}
+
+// 10.0 is every Windows since 10; the builds tell them apart, as Microsoft
+// lists them: Windows 11 from 22000, the servers by their first builds.
+OsName Version10Name(const OsFacts& os) {
+  if (os.minor != 0) return {};
+  if (os.productType == VER_NT_WORKSTATION) return {os.build >= 22000 ? "Windows 11 " : "Windows 10 ", nullptr};
+  if (os.build >= 26100) return {"Windows Server 2025 ", nullptr};
+  if (os.build >= 20348) return {"Windows Server 2022 ", nullptr};
+  if (os.build >= 17763) return {"Windows Server 2019 ", nullptr};
+  return {"Windows Server 2016 ", nullptr};
 }
 
 OsName NameOf(const OsFacts& os) {
@@ -85,6 +114,7 @@ OsName NameOf(const OsFacts& os) {
       if (os.major <= 4) return {"Windows NT ", nullptr};
       if (os.major == 5) return Version5Name(os);
       if (os.major == 6) return Version6Name(os);
+      if (os.major == 10) return Version10Name(os);
       return {};
     default:
       return {};
@@ -107,12 +137,28 @@ void GetOSVersionText(char* text) {
   OsFacts os = {version.dwPlatformId,
                 version.dwMajorVersion,
                 version.dwMinorVersion,
+                version.dwBuildNumber,
                 version.wSuiteMask,
                 version.wProductType,
                 system.wProcessorArchitecture,
                 host_platform::GetSystemMetrics(SM_SERVERR2) != 0};
+  // The service-pack text, at most 127 bytes whichever answer it comes from,
+  // so that the name, edition and text always fit the 256-byte buffer.
+  char servicePack[128] = {};
+  const char* servicePackText = version.szCSDVersion;
+  OSVERSIONINFOEXW native = {};
+  if (ReadNativeVersion(&native)) {
+    os.platformId = native.dwPlatformId;
+    os.major = native.dwMajorVersion;
+    os.minor = native.dwMinorVersion;
+    os.build = native.dwBuildNumber;
+    os.suiteMask = native.wSuiteMask;
+    os.productType = native.wProductType;
+    WideToAnsi(servicePack, native.szCSDVersion, sizeof servicePack);
+    servicePackText = servicePack;
+  }
   OsName name = NameOf(os);
   if (name.name) host_platform::lstrcatA(text, name.name);
   if (name.edition) host_platform::lstrcatA(text, name.edition);
-  host_platform::lstrcatA(text, version.szCSDVersion);
+  host_platform::lstrcatA(text, servicePackText);
 }

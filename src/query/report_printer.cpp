@@ -2,12 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "cJSON.h"
 #include "query/ansi_characters.h"
 #include "query/json_escape.h"
+#include "query/number_text.h"
 #include "query/query_platform.h"
 
 namespace {
@@ -122,19 +122,21 @@ void AppendItem(TextBuffer& out, const cJSON* item, int depth) {
 }  // namespace
 
 void FormatReportNumber(char* out, int size, double value) {
+  if (out == nullptr || size <= 0) return;
+  const size_t room = static_cast<size_t>(size);
   // The integer beside the double is the double truncated toward zero; it is
-  // only meaningful inside the 32-bit range.
+  // only meaningful inside the 32-bit range. Written as "%d", "%.0f", "%e"
+  // and "%f" write them under the C locale, whatever the host's locale.
   bool inIntRange = value >= -2147483648.0 && value <= 2147483647.0;
   if (inIntRange && fabs(static_cast<double>(static_cast<int>(value)) - value) <= DBL_EPSILON) {
-    _snprintf(out, size, "%d", static_cast<int>(value));
+    FormatFixed(out, room, static_cast<double>(static_cast<int>(value)), 0);
   } else if (fabs(floor(value) - value) <= DBL_EPSILON) {
-    _snprintf(out, size, "%.0f", value);
+    FormatFixed(out, room, value, 0);
   } else if (fabs(value) < 1.0e-6 || fabs(value) > 1.0e9) {
-    _snprintf(out, size, "%e", value);
+    FormatExponent(out, room, value);
   } else {
-    _snprintf(out, size, "%f", value);
+    FormatFixed(out, room, value, 6);
   }
-  out[size - 1] = '\0';
 }
 
 char* PrintReport(const cJSON* root) { return PrintReportItem(root, 0); }

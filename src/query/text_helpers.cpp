@@ -2,24 +2,34 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
 #include "cJSON.h"
+#include "query/number_text.h"
 
 char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes) {
   const double kKB = 1024.0, kMB = 1048576.0, kGB = 1073741824.0;
+  // "%.0f B", "%.2f KB", "%.2f MB" and "%.2f GB" as the C locale writes
+  // them: the host's locale is not the report's.
+  double shown = bytes;
+  int decimals = 2;
+  const char* unit = " GB";
   if (bytes < kKB) {
-    _snprintf(buffer, kByteSizeTextSize, "%.0f B", bytes);
+    decimals = 0;
+    unit = " B";
   } else if (bytes < kMB) {
-    _snprintf(buffer, kByteSizeTextSize, "%.2f KB", bytes / kKB);
+    shown = bytes / kKB;
+    unit = " KB";
   } else if (bytes < kGB) {
-    _snprintf(buffer, kByteSizeTextSize, "%.2f MB", bytes / kMB);
+    shown = bytes / kMB;
+    unit = " MB";
   } else {
-    _snprintf(buffer, kByteSizeTextSize, "%.2f GB", bytes / kGB);
+    shown = bytes / kGB;
   }
-  buffer[kByteSizeTextSize - 1] = '\0';
+  size_t length = FormatFixed(buffer, kByteSizeTextSize, shown, decimals);
+  for (const char* u = unit; *u != '\0' && length < kByteSizeTextSize - 1; ++u) buffer[length++] = *u;
+  buffer[length] = '\0';
   return buffer;
 }
 

@@ -9,7 +9,8 @@ struct cJSON;
 // its terminator, with margin.
 constexpr size_t kByteSizeTextSize = 32;
 
-// Renders a byte count as "%.0f B", "%.2f KB", "%.2f MB" or "%.2f GB".
+// Renders a byte count as "%.0f B", "%.2f KB", "%.2f MB" or "%.2f GB" write it
+// under the C locale, whatever locale the host has set.
 char* FormatByteSize(char (&buffer)[kByteSizeTextSize], double bytes);
 
 // Adds `key` as a string member holding FormatByteSize of `bytes`.

@@ -76,17 +76,58 @@ TEST_F(CoreDevice, OnlyFixedDrivesInListOrderAndCountOfAll) {
   EXPECT_EQ(NumberAt(section, "disk/count"), 6);
 }
 
-TEST_F(CoreDevice, FailingSpaceQueryDropsTheSectionWithItsLogLine) {
-  for (const char* op : {"GetDiskFreeSpaceExA", "GetDiskFreeSpaceA"}) {
+// A fixed drive that cannot be measured, with the answers Windows gives, is
+// left out with its line; the other drives, "count" and the rest stay.
+TEST_F(CoreDevice, UnmeasurableFixedDriveIsLeftOutWithItsLogLine) {
+  struct Case {
+    const char* what;
+    DWORD error;        // of the drive's space queries; 0 for a fault below
+    const char* fault;  // the one query made to fail at its second call
+    const char* line;
+  } cases[] = {
+      {"BitLocker-locked volume", kLockedVolumeError, "",
+       "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: E:\\ error: 2150694912\r\n"},
+      {"RAW partition", ERROR_UNRECOGNIZED_VOLUME, "",
+       "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: E:\\ error: 1005\r\n"},
+      {"root the caller may not list", ERROR_ACCESS_DENIED, "",
+       "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: E:\\ error: 5\r\n"},
+      {"volume not ready", ERROR_NOT_READY, "",
+       "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: E:\\ error: 21\r\n"},
+      {"cluster query fails alone", 0, "GetDiskFreeSpaceA",
+       "[WARNING] GetDiskInfo: GetDiskFreeSpaceA fail! drive: E:\\ error: 87\r\n"},
+  };
+  for (const Case& c : cases) {
     Restart();
-    FakeHost().drives = {Fixed('C', 1ull << 36, 1ull << 35), Other('D', DRIVE_CDROM), Fixed('E', 1ull << 36, 0)};
-    fakes::FailOperation(op, 2);  // the second fixed drive is not ready
+    FakeDrive e = Fixed('E', 1ull << 36, 0);
+    e.spaceError = c.error;
+    FakeHost().drives = {Fixed('C', 1ull << 36, 1ull << 35), Other('D', DRIVE_CDROM), e, Fixed('F', 1ull << 30, 0)};
+    if (*c.fault) fakes::FailOperation(c.fault, 2);
     TestLog log;
-    EXPECT_EQ(GetCoreDeviceInfo(section), -1) << op;
-    EXPECT_EQ(log.Close(), "GetCoreDeviceInfo : GetDiskInfo fail!\r\n") << op;
-    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(section, "disk"), "count"), nullptr) << op;
-    EXPECT_EQ(fakes::OutstandingSummary(), "") << op;
+    ASSERT_EQ(GetCoreDeviceInfo(section), 0) << c.what;
+    EXPECT_EQ(log.Close(), c.line) << c.what;
+    EXPECT_EQ(InfoNames(), (Keys{"C:\\", "F:\\"})) << c.what;
+    // Every letter of the list, the one left out included, whatever its type.
+    EXPECT_EQ(NumberAt(section, "disk/count"), 4) << c.what;
+    EXPECT_EQ(MemberKeys(section), (Keys{"disk", "cpu", "mem"})) << c.what;
+    EXPECT_EQ(MemberKeys(cJSON_GetObjectItem(section, "cpu")), (Keys{"vendor", "brand", "type", "arch", "freq", "num"}))
+        << c.what;
+    EXPECT_EQ(StringAt(section, "mem/totalPhys"), "8.00 GB") << c.what;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
   }
+}
+
+TEST_F(CoreDevice, EveryFixedDriveUnmeasurableGivesAnEmptyListAndOneLineEach) {
+  FakeDrive c = Fixed('C', 1ull << 36, 1ull << 35), d = Fixed('D', 1ull << 36, 0);
+  c.spaceError = ERROR_ACCESS_DENIED;
+  d.spaceError = kLockedVolumeError;
+  FakeHost().drives = {c, d};
+  TestLog log;
+  ASSERT_EQ(GetCoreDeviceInfo(section), 0);
+  EXPECT_EQ(log.Close(),
+            "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: C:\\ error: 5\r\n"
+            "[WARNING] GetDiskInfo: GetDiskFreeSpaceExA fail! drive: D:\\ error: 2150694912\r\n");
+  EXPECT_EQ(cJSON_GetArraySize(Info()), 0);
+  EXPECT_EQ(NumberAt(section, "disk/count"), 2);
 }
 
 TEST_F(CoreDevice, NoDriveListGivesAnEmptyInfoAndCountZero) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "fault_injection.h"
 #include "host/host_platform.h"
@@ -52,10 +53,12 @@ UINT CopyText(const std::string& text, char* buffer, UINT size) {
   return static_cast<UINT>(text.size());
 }
 
-BOOL Fail() {
-  FakeHost().lastError = FakeHost().failureError;
+BOOL FailWith(DWORD error) {
+  FakeHost().lastError = error;
   return FALSE;
 }
+
+BOOL Fail() { return FailWith(FakeHost().failureError); }
 
 BOOL WINAPI FakeIsWow64Process(HANDLE process, BOOL* wow64) {
   if (fakes::ShouldFail("IsWow64Process")) return Fail();
@@ -64,16 +67,62 @@ BOOL WINAPI FakeIsWow64Process(HANDLE process, BOOL* wow64) {
   return TRUE;
 }
 
+// RtlGetVersion as Windows has it: it fills what the size field allows and
+// always answers STATUS_SUCCESS.
+LONG WINAPI FakeRtlGetVersion(OSVERSIONINFOEXW* info) {
+  FakeHostPlatform& fake = FakeHost();
+  fake.nativeVersionInfoSizeSeen = info->dwOSVersionInfoSize;
+  if (fakes::ShouldFail("RtlGetVersion")) return static_cast<LONG>(0xC000000Du);  // STATUS_INVALID_PARAMETER
+  OSVERSIONINFOEXW answer = fake.nativeVersion;
+  if (!fake.hasNativeVersion) {
+    const OSVERSIONINFOEXA& v = fake.version;
+    answer = {};
+    answer.dwMajorVersion = v.dwMajorVersion;
+    answer.dwMinorVersion = v.dwMinorVersion;
+    answer.dwBuildNumber = v.dwBuildNumber;
+    answer.dwPlatformId = v.dwPlatformId;
+    // The service-pack field as UTF-16, as far as it is terminated.
+    MultiByteToWideChar(CP_ACP, 0, v.szCSDVersion, static_cast<int>(strnlen(v.szCSDVersion, 128)),
+                        answer.szCSDVersion, 127);
+    answer.wServicePackMajor = v.wServicePackMajor;
+    answer.wServicePackMinor = v.wServicePackMinor;
+    answer.wSuiteMask = v.wSuiteMask;
+    answer.wProductType = v.wProductType;
+  }
+  if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW) && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW))
+    return static_cast<LONG>(0xC000000Du);
+  DWORD size = info->dwOSVersionInfoSize;
+  answer.dwOSVersionInfoSize = size;
+  memcpy(info, &answer, size);
+  return 0;
+}
+
 const FakeDrive* FindDrive(const char* root) {
   for (const FakeDrive& drive : FakeHost().drives)
     if (root != nullptr && toupper(root[0]) == drive.letter && strcmp(root + 1, ":\\") == 0) return &drive;
   return nullptr;
 }
 
-// The handle of the one kernel32 the fake hands out.
+// The handles of the one kernel32 and the one ntdll the fake hands out.
 HMODULE const kKernel32 = reinterpret_cast<HMODULE>(0x7b800000);
+HMODULE const kNtdll = reinterpret_cast<HMODULE>(0x7bc00000);
 
 }  // namespace
+
+void SetFakeNativeVersion(DWORD major, DWORD minor, DWORD build, WORD suiteMask, BYTE productType,
+                          const wchar_t* servicePack) {
+  FakeHostPlatform& fake = FakeHost();
+  fake.hasNativeVersion = true;
+  fake.nativeVersion = {};
+  fake.nativeVersion.dwOSVersionInfoSize = sizeof fake.nativeVersion;
+  fake.nativeVersion.dwMajorVersion = major;
+  fake.nativeVersion.dwMinorVersion = minor;
+  fake.nativeVersion.dwBuildNumber = build;
+  fake.nativeVersion.dwPlatformId = VER_PLATFORM_WIN32_NT;
+  wcsncpy(fake.nativeVersion.szCSDVersion, servicePack, 127);
+  fake.nativeVersion.wSuiteMask = suiteMask;
+  fake.nativeVersion.wProductType = productType;
+}
 
 void SetFakeCpuVendor(const std::string& vendor) {
   std::array<unsigned, 4> regs = {0x16, 0, 0, 0};
@@ -129,6 +178,14 @@ UINT GetSystemDirectoryA(char* buffer, UINT size) {
   return CopyText(FakeHost().systemDirectory, buffer, size);
 }
 
+UINT GetSystemDirectoryW(wchar_t* buffer, UINT size) {
+  if (fakes::ShouldFail("GetSystemDirectoryW")) return Fail();
+  const std::string& text = FakeHost().systemDirectory;
+  if (size <= text.size()) return static_cast<UINT>(text.size() + 1);
+  for (size_t i = 0; i <= text.size(); ++i) buffer[i] = static_cast<unsigned char>(text[i]);
+  return static_cast<UINT>(text.size());
+}
+
 UINT GetWindowsDirectoryA(char* buffer, UINT size) {
   if (fakes::ShouldFail("GetWindowsDirectoryA")) return Fail();
   return CopyText(FakeHost().windowsDirectory, buffer, size);
@@ -180,17 +237,34 @@ HMODULE LoadLibraryA(const char* name) {
   return kKernel32;
 }
 
-FARPROC GetProcAddress(HMODULE module, const char* name) {
-  if (fakes::ShouldFail("GetProcAddress") || module != kKernel32 || !FakeHost().hasIsWow64Process ||
-      strcmp(name, "IsWow64Process") != 0) {
+// Any path loads, as the fake's one ntdll: tests read the paths asked for.
+HMODULE LoadLibraryW(const wchar_t* path) {
+  std::string ascii;
+  for (const wchar_t* p = path; *p != L'\0'; ++p) ascii += static_cast<char>(*p);
+  FakeHost().librariesLoadedByPath.push_back(ascii);
+  if (fakes::ShouldFail("LoadLibraryW")) {
     Fail();
     return nullptr;
   }
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeIsWow64Process));
+  fakes::Acquired("module");
+  return kNtdll;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  if (fakes::ShouldFail("GetProcAddress")) {
+    Fail();
+    return nullptr;
+  }
+  if (module == kKernel32 && FakeHost().hasIsWow64Process && strcmp(name, "IsWow64Process") == 0)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeIsWow64Process));
+  if (module == kNtdll && FakeHost().hasRtlGetVersion && strcmp(name, "RtlGetVersion") == 0)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeRtlGetVersion));
+  FakeHost().lastError = ERROR_PROC_NOT_FOUND;
+  return nullptr;
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (fakes::ShouldFail("FreeLibrary") || module != kKernel32) return Fail();
+  if (fakes::ShouldFail("FreeLibrary") || (module != kKernel32 && module != kNtdll)) return Fail();
   fakes::Released("module");
   return TRUE;
 }
@@ -223,6 +297,7 @@ BOOL GetDiskFreeSpaceExA(const char* root, ULARGE_INTEGER* availableToCaller, UL
   if (fakes::ShouldFail("GetDiskFreeSpaceExA")) return Fail();
   const FakeDrive* drive = FindDrive(root);
   if (drive == nullptr) return Fail();
+  if (drive->spaceError != 0) return FailWith(drive->spaceError);
   availableToCaller->QuadPart = drive->availableBytes;
   totalBytes->QuadPart = drive->totalBytes;
   totalFreeBytes->QuadPart = drive->freeBytes;
@@ -234,6 +309,7 @@ BOOL GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster, DWORD* bytesP
   if (fakes::ShouldFail("GetDiskFreeSpaceA")) return Fail();
   const FakeDrive* drive = FindDrive(root);
   if (drive == nullptr) return Fail();
+  if (drive->spaceError != 0) return FailWith(drive->spaceError);
   *sectorsPerCluster = drive->sectorsPerCluster;
   *bytesPerSector = drive->bytesPerSector;
   *freeClusters = drive->freeClusters;

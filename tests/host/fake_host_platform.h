@@ -21,7 +21,15 @@ struct FakeDrive {
   DWORD bytesPerSector = 512;
   DWORD freeClusters = 0;
   DWORD totalClusters = 0;
+  // What both space queries answer for a fixed drive that cannot be measured,
+  // as GetLastError gives it: FVE_E_LOCKED_VOLUME (a BitLocker-locked volume),
+  // ERROR_UNRECOGNIZED_VOLUME (RAW), ERROR_ACCESS_DENIED (a root the caller
+  // may not list), ERROR_NOT_READY; 0 for a drive that answers.
+  DWORD spaceError = 0;
 };
+
+// FVE_E_LOCKED_VOLUME, which not every SDK's winerror.h has.
+constexpr DWORD kLockedVolumeError = 0x80310000u;
 
 struct FakeHostPlatform {
   std::string computerName = "TESTBOX";
@@ -47,6 +55,17 @@ struct FakeHostPlatform {
   BOOL wow64 = FALSE;
   std::vector<std::string> librariesLoaded;
 
+  // What ntdll's RtlGetVersion answers: by default the same as `version`
+  // (no shim, or a host with a manifest); set to model a host that
+  // GetVersionExA tells 6.2, or an older version under a compatibility mode.
+  bool hasNativeVersion = false;
+  OSVERSIONINFOEXW nativeVersion = {};
+  bool hasRtlGetVersion = true;
+  // The size field RtlGetVersion was handed.
+  DWORD nativeVersionInfoSizeSeen = 0;
+  // Paths given to LoadLibraryW, as ASCII.
+  std::vector<std::string> librariesLoadedByPath;
+
   std::vector<FakeDrive> drives;
   // Runs at the start of every GetLogicalDriveStringsA call (1-based), so a
   // test can change the drives between the length query and the read.
@@ -58,6 +77,11 @@ FakeHostPlatform& FakeHost();
 // A Windows 7 workstation with no drives; faults and counts cleared; the host
 // facts record absent again, as at load, and no clock rate measured.
 void ResetFakeHost();
+
+// Makes RtlGetVersion answer `major`.`minor`.`build` with the suite mask,
+// product type and service-pack text given.
+void SetFakeNativeVersion(DWORD major, DWORD minor, DWORD build, WORD suiteMask, BYTE productType,
+                          const wchar_t* servicePack = L"");
 
 // Sets the CPUID vendor leaf to the 12-character `vendor`.
 void SetFakeCpuVendor(const std::string& vendor);

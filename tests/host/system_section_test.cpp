@@ -68,7 +68,8 @@ TEST_F(SystemSection, FailingNameAndDirectoryQueriesGiveEmptyStrings) {
 }
 
 TEST_F(SystemSection, UnnamedVersionWithoutServicePackIsAnEmptyString) {
-  FakeHost().version.dwMinorVersion = 2;
+  // 6.4: what the previews of Windows 10 answered, which no row names.
+  FakeHost().version.dwMinorVersion = 4;
   FakeHost().version.szCSDVersion[0] = '\0';
   ASSERT_EQ(GetOSSystemInfo(section), 0);
   EXPECT_EQ(StringAt(section, "os/osVersion"), "");

@@ -11,6 +11,27 @@ STAGES = [
     ("devices", "GetAllDeviceInfo cost : %d ms", "[Warning] GetAllDeviceInfo Timeout, cost : %d ms"),
 ]
 
+# A fixed drive whose space could not be read, left out of "coreDevice"'s
+# "info" (src/host/disk_info.cpp writes it): the query, the drive's root and
+# the system's error number.
+DRIVE_LEFT_OUT = re.compile(
+    r"^\[WARNING\] GetDiskInfo: (GetDiskFreeSpaceExA|GetDiskFreeSpaceA) fail! drive: ([A-Z]:\\) error: (\d+)$")
+
+
+def check_drives_left_out(report, lines):
+    """Checks the lines of fixed drives left out against the report: none of
+    them is in the disk list, and the list with them is within "count"."""
+    left_out = [m.group(2) for m in map(DRIVE_LEFT_OUT.match, lines) if m]
+    assert len(set(left_out)) == len(left_out), "a drive left out twice: %r" % left_out
+    core = report.get("coreDevice") if report else None
+    if not core:
+        return left_out
+    listed = [disk["name"] for disk in core["disk"]["info"]]
+    assert not set(listed) & set(left_out), "drives %r listed and left out" % sorted(set(listed) & set(left_out))
+    assert len(listed) + len(left_out) <= core["disk"]["count"], "%d listed and %d left out of %d drive letters" % (
+        len(listed), len(left_out), core["disk"]["count"])
+    return left_out
+
 
 def _figure(line, pattern):
     regex = "^" + re.escape(pattern).replace("%d", "(-?\\d+)") + "$"

@@ -50,7 +50,7 @@ COLLECTOR_LINES = {
               r"AudioPlayoutWaveWin: playout or list is NULL", r"AudioRecordingWaveWin: recording or list is NULL"],
     "process": [r"\[ERROR\] GetProcessInfo: getProcessList fail!", r"\[WARNING\] GetProcessInfo: getProcessList2 fail!"],
     "coreDevice": [r"GetCoreDeviceInfo : GetDiskInfo fail!", r"GetCoreDeviceInfo : GetCPUInfo fail!",
-                   r"GetCoreDeviceInfo : GetMemInfo fail!"],
+                   r"GetCoreDeviceInfo : GetMemInfo fail!", report_log.DRIVE_LEFT_OUT.pattern[1:-1]],
     "system": [], "net": [], "devices": [],
 }
 
@@ -106,6 +106,7 @@ def check_log(data, report):
     assert len(blocks) == 1, "%d log blocks for one call" % len(blocks)
     lines = blocks[0]
     report_log.check_block(lines, report, clock_runs_forward=False)
+    report_log.check_drives_left_out(report, lines)
     stage = 0
     for line in lines[3:]:
         if stage < len(report_log.STAGES):

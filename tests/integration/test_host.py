@@ -15,21 +15,23 @@ import vantrel_wine
 UNITS = {"B": 1.0, "KB": 1024.0, "MB": 1024.0 ** 2, "GB": 1024.0 ** 3}
 
 # What Wine reports to a program per version setting (platform id 2 in every
-# case) and the name the naming table gives it:
-#   winxp  5.1 "Service Pack 3", suite mask 0x100: a non-zero mask on 5.1 is
-#          the Embedded edition;
-#   vista  6.0 "Service Pack 2", mask 0x100, workstation: "Home " only for a
-#          mask of exactly 0x200;
+# case), through RtlGetVersion, and the name the naming table gives it:
+#   winxp  5.1 "Service Pack 3", suite mask 0x100 (single-user Terminal
+#          Services, as a real XP sets it): Professional, no Embedded bit;
+#   vista  6.0 "Service Pack 2", mask 0x100, workstation: no Home bit;
 #   win7   6.1 "Service Pack 1", product type 3 (a server, Wine's quirk of the
 #          per-program setting): the 2008 R2 name;
 #   win2008r2  6.1 "Service Pack 1" as a workstation: the Windows 7 name;
-#   win10  6.2 without a manifest and without a service pack: not named.
+#   win8, win81, win10  6.2, 6.3 and 10.0 without a service pack, although
+#          GetVersionExA tells a program without a manifest 6.2 for all three.
 OS_VERSION_TEXTS = {
-    "winxp": "Windows XP Embedded Service Pack 3",
+    "winxp": "Windows XP Professional Service Pack 3",
     "vista": "Windows Vista Service Pack 2",
     "win7": "Windows Server 2008 R2 Service Pack 1",
     "win2008r2": "Windows 7 Service Pack 1",
-    "win10": "",
+    "win8": "Windows 8 ",
+    "win81": "Windows 8.1 ",
+    "win10": "Windows 10 ",
 }
 
 

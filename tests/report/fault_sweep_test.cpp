@@ -41,7 +41,6 @@ std::string SectionLost(const std::string& operation, int call) {
   if ((operation == "CreateToolhelp32Snapshot" || operation == "Process32First") && call == 1) return "process";
   if (operation == "Process32Next" && call <= 2) return "process";
   if (operation == "HeapAlloc" && call == 1) return "process";  // the list itself
-  if (operation == "GetDiskFreeSpaceExA" || operation == "GetDiskFreeSpaceA") return "coreDevice";
   if (operation == "GetAdaptersAddresses") return "net";
   if (operation == "net_platform::malloc") return "net";  // the adapter block
   return "";

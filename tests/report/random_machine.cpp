@@ -39,7 +39,8 @@ const char* const kFailingOperations[] = {
     // host
     "cpuid", "GetComputerNameA", "GetUserNameA", "GetSystemDirectoryA", "GetWindowsDirectoryA", "GetLastError",
     "GetSystemMetrics", "lstrcatA", "LoadLibraryA", "GetProcAddress", "IsWow64Process", "GetLogicalDriveStringsA",
-    "GetDriveTypeA", "GetDiskFreeSpaceExA", "GetDiskFreeSpaceA", "host_platform::malloc",
+    "GetDriveTypeA", "GetDiskFreeSpaceExA", "GetDiskFreeSpaceA", "host_platform::malloc", "GetSystemDirectoryW",
+    "LoadLibraryW", "RtlGetVersion",
     // net
     "GetAdaptersAddresses", "net_platform::malloc",
     // devclass
@@ -210,6 +211,14 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
   fake.version.wSuiteMask = static_cast<WORD>(DrawOneIn(d, 2) ? 0 : DrawExtreme(d));
   fake.version.wProductType = static_cast<BYTE>(DrawBelow(d, 5));
   fake.serverR2 = static_cast<int>(DrawBelow(d, 2));
+  // RtlGetVersion: the same answer (no shim), a later Windows than the host
+  // is told, or none at all.
+  if (DrawOneIn(d, 3)) {
+    static const DWORD kBuilds[] = {9200, 9600, 14393, 19045, 20348, 22000, 26100, 0xFFFFFFFFu};
+    SetFakeNativeVersion(DrawOneIn(d, 2) ? 10 : 6, static_cast<DWORD>(DrawBelow(d, 4)), kBuilds[DrawBelow(d, 8)],
+                         static_cast<WORD>(DrawExtreme(d)), static_cast<BYTE>(DrawBelow(d, 4)));
+  }
+  fake.hasRtlGetVersion = !DrawOneIn(d, 8);
   static const WORD kArchitectures[] = {PROCESSOR_ARCHITECTURE_INTEL, PROCESSOR_ARCHITECTURE_AMD64,
                                         PROCESSOR_ARCHITECTURE_IA64, PROCESSOR_ARCHITECTURE_UNKNOWN, 42};
   fake.system.wProcessorArchitecture = kArchitectures[DrawBelow(d, 5)];
@@ -252,6 +261,10 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
     drive.bytesPerSector = static_cast<DWORD>(DrawExtreme(d));
     drive.freeClusters = static_cast<DWORD>(DrawExtreme(d));
     drive.totalClusters = static_cast<DWORD>(DrawExtreme(d));
+    // Fixed drives that cannot be measured, with the errors Windows gives.
+    static const DWORD kSpaceErrors[] = {kLockedVolumeError, ERROR_UNRECOGNIZED_VOLUME, ERROR_ACCESS_DENIED,
+                                         ERROR_NOT_READY};
+    if (DrawOneIn(d, 8)) drive.spaceError = kSpaceErrors[DrawBelow(d, 4)];
     fake.drives.push_back(drive);
   }
 }
