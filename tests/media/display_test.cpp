@@ -92,8 +92,8 @@ TEST_F(Display, EveryAllocationFailureFailsTheSectionCleanlyOrCostsOneMember) {
       ResetFakeDevclass();
       FakeMedia().majorVersion = majorVersion;
       FakeMedia().render = {FakeEndpoint{L"Speakers", L"{0.0.0.00000000}.{1}", DEVICE_STATE_ACTIVE}};
-      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR}};
-      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR}};
+      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
+      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
       SetDisplayDevices({Friendly("A"), Friendly("B")});
       int status;
       bool whole;
