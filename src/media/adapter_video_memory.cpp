@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <dxgi.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "media/dxcore_adapter.h"
@@ -35,6 +36,15 @@ Function LookUp(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(media_platform::GetProcAddress(module, name)));
 }
 
+// The adapter's whole memory; a sum past 64 bits (no real adapter's) stays
+// at the largest figure rather than wrapping to a small one.
+uint64_t SaturatingSum(uint64_t video, uint64_t system, uint64_t shared) {
+  uint64_t sum = video + system;
+  if (sum < video) return UINT64_MAX;
+  uint64_t whole = sum + shared;
+  return whole < sum ? UINT64_MAX : whole;
+}
+
 template <typename Interface>
 void Release(Interface*& object) {
   if (object == nullptr) return;
@@ -58,7 +68,7 @@ int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedica
     if (SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::DedicatedAdapterMemory, sizeof video, &video)) &&
         SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::DedicatedSystemMemory, sizeof system, &system)) &&
         SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::SharedSystemMemory, sizeof shared, &shared))) {
-      *total = video + system + shared;
+      *total = SaturatingSum(video, system, shared);
       *dedicated = video;
       status = 0;
     }
@@ -75,8 +85,8 @@ int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedica
 int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* dedicated) {
   if (sizeof description.DedicatedVideoMemory < sizeof(uint64_t))
     return QueryDXCoreMemory(description.AdapterLuid, total, dedicated);
-  *total = static_cast<uint64_t>(description.DedicatedVideoMemory) + description.DedicatedSystemMemory +
-           description.SharedSystemMemory;
+  *total = SaturatingSum(description.DedicatedVideoMemory, description.DedicatedSystemMemory,
+                         description.SharedSystemMemory);
   *dedicated = description.DedicatedVideoMemory;
   return 0;
 }
