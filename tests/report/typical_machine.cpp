@@ -16,6 +16,12 @@ void LayOutMedia() {
   FakeMediaPlatform& fake = FakeMedia();
   fake.vidMemTotal = 268435456;
   fake.localVidMem = 134217728;
+  // A current adapter: 8 GiB of its own, which DirectDraw's 32-bit figures cannot tell.
+  fake.createDxgiFactoryResult = S_OK;
+  FakeDxgiAdapter adapter;
+  adapter.dedicatedVideoMemory = 8ull << 30;
+  adapter.sharedSystemMemory = 8ull << 30;
+  fake.dxgiAdapters = {adapter};
   // Each wave device tells its endpoint's ID, as from Vista on.
   fake.waveOut = {{L"Speakers (High Definition Audio)", 2, 0x000FFFFF, MMSYSERR_NOERROR,
                    L"{0.0.0.00000000}.{render-1}", MMSYSERR_NOERROR},
