@@ -4,7 +4,9 @@
 // SDK's identifiers. Every operation, COM methods included ("IDirectDraw2::
 // GetCaps", "IMMDeviceCollection::Item", ...), asks fakes::ShouldFail first.
 // Counted: COM references ("com"), COM initialisations ("com-init"), task
-// memory ("taskmem") and property values ("propvariant"). Uninitialising COM
+// memory ("taskmem"), property values ("propvariant") and the system DLLs
+// loaded ("module"), which the fake loads only by the system folder's full
+// path and whose freeing while their objects live is a test failure. Uninitialising COM
 // while references are held is reported as a test failure.
 #pragma once
 
