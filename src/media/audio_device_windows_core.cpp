@@ -39,12 +39,15 @@ AudioDeviceWindowsCore::AudioDeviceWindowsCore()
       captureCollection_(nullptr),
       playoutCount_(0),
       recordingCount_(0),
-      comInitialised_(false) {
+      comInitialised_(false),
+      enumeratorCreation_(E_FAIL) {
   // Neither failure stops construction; without an enumerator every count fails.
   comInitialised_ = SUCCEEDED(media_platform::CoInitialize(nullptr));
-  if (FAILED(media_platform::CoCreateInstance(kDeviceEnumeratorClass, nullptr, CLSCTX_ALL, kDeviceEnumeratorInterface,
-                                              reinterpret_cast<void**>(&enumerator_))))
-    enumerator_ = nullptr;
+  enumeratorCreation_ = media_platform::CoCreateInstance(kDeviceEnumeratorClass, nullptr, CLSCTX_ALL,
+                                                         kDeviceEnumeratorInterface,
+                                                         reinterpret_cast<void**>(&enumerator_));
+  if (FAILED(enumeratorCreation_)) enumerator_ = nullptr;
+  else if (enumerator_ == nullptr) enumeratorCreation_ = E_POINTER;
 }
 
 AudioDeviceWindowsCore::~AudioDeviceWindowsCore() {
@@ -97,6 +100,18 @@ void AudioDeviceWindowsCore::EndpointFriendlyName(IMMDevice* endpoint, wchar_t (
 }
 
 int AudioDeviceWindowsCore::EndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]) {
+  bool whole = false;
+  return ReadEndpointId(direction, index, text, &whole);
+}
+
+bool AudioDeviceWindowsCore::WholeEndpointId(EDataFlow direction, uint16_t index,
+                                             wchar_t (&text)[kEndpointTextUnits]) {
+  bool whole = false;
+  return ReadEndpointId(direction, index, text, &whole) == 0 && whole;
+}
+
+int AudioDeviceWindowsCore::ReadEndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits],
+                                           bool* whole) {
   IMMDeviceCollection* collection = CollectionOf(direction);
   if (collection == nullptr) return -1;
   IMMDevice* endpoint = nullptr;
@@ -105,8 +120,12 @@ int AudioDeviceWindowsCore::EndpointId(EDataFlow direction, uint16_t index, wcha
     return -1;
   }
   LPWSTR id = nullptr;
-  if (endpoint->GetId(&id) == S_OK && id != nullptr) CopyEndpointText(text, id);
-  else CopyEndpointText(text, kNotAvailable);
+  if (endpoint->GetId(&id) == S_OK && id != nullptr) {
+    *whole = wcslen(id) < kEndpointTextUnits;
+    CopyEndpointText(text, id);
+  } else {
+    CopyEndpointText(text, kNotAvailable);
+  }
   media_platform::CoTaskMemFree(id);
   Release(endpoint);
   return 0;

@@ -45,9 +45,17 @@ class AudioDeviceWindowsCore {
   // The identifier of endpoint `index` of the direction's collection (or
   // "<Device not available>"): 0, or -1 when the endpoint cannot be fetched.
   int EndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]);
+  // Whether `text` now holds the whole identifier of endpoint `index`, as
+  // the system gave it: false when it cannot be read or is cut.
+  bool WholeEndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]);
+
+  // What creating the enumerator answered: S_OK, or why there is none
+  // (REGDB_E_CLASSNOTREG, E_ACCESSDENIED, CO_E_NOTINITIALIZED, ...).
+  HRESULT EnumeratorCreation() const { return enumeratorCreation_; }
 
  private:
   int16_t CountEndpoints(EDataFlow direction);
+  int ReadEndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits], bool* whole);
   int EndpointName(EDataFlow direction, uint16_t index, char* name, char* id);
   IMMDeviceCollection*& CollectionOf(EDataFlow direction);
   int16_t& CountOf(EDataFlow direction);
@@ -59,4 +67,5 @@ class AudioDeviceWindowsCore {
   int16_t recordingCount_;
   // Whether construction's CoInitialize succeeded, so destruction undoes it.
   bool comInitialised_;
+  HRESULT enumeratorCreation_;
 };

@@ -1,6 +1,8 @@
-// The video memory figures through DirectDraw.
+// The video memory figures: DirectDraw's, or the adapter's 64-bit figures
+// where the system tells them.
 #include <ddraw.h>
 
+#include "media/adapter_video_memory.h"
 #include "media/display_card.h"
 #include "media/media_platform.h"
 
@@ -62,6 +64,14 @@ int GetDisplayMemory(uint64_t* totalBytes, uint64_t* localBytes) {
     }
   }
   if (comInitialised) media_platform::CoUninitialize();
+  // DirectDraw's figures are 32-bit: every adapter of 4 GiB or more reads
+  // at most 4 GiB there. Where the system tells the true figures they win.
+  uint64_t wideTotal = 0, wideDedicated = 0;
+  if (QueryAdapterVideoMemory(&wideTotal, &wideDedicated) == 0) {
+    *totalBytes = wideTotal;
+    *localBytes = wideDedicated;
+    return 0;
+  }
   if (status == -1) return -1;
   if (status == 0) {
     *totalBytes = total;

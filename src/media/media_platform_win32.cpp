@@ -28,6 +28,22 @@ MMRESULT waveInGetDevCapsW(UINT_PTR device, LPWAVEINCAPSW caps, UINT size) {
   return ::waveInGetDevCapsW(device, caps, size);
 }
 
+MMRESULT waveOutMessage(HWAVEOUT device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+  return ::waveOutMessage(device, message, first, second);
+}
+
+MMRESULT waveInMessage(HWAVEIN device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+  return ::waveInMessage(device, message, first, second);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
+
+HMODULE LoadLibraryA(LPCSTR path) { return ::LoadLibraryA(path); }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) { return ::GetProcAddress(module, name); }
+
+BOOL FreeLibrary(HMODULE module) { return ::FreeLibrary(module); }
+
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int units, LPSTR destination, int size,
                         LPCCH defaultChar, LPBOOL usedDefault) {
   return ::WideCharToMultiByte(codePage, flags, source, units, destination, size, defaultChar, usedDefault);

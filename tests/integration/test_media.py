@@ -29,6 +29,8 @@ WINE_DEFAULT_DEVICE = "PulseAudio"
 SPEAKERS = "Vantrel Test Speakers With A Long Description"
 MICROPHONE = "TestMic"
 WAVE_NAME_CHARS = 31
+# Prints each endpoint's wave device as the library pairs them (tests/media/wave_pairing_real_host.cpp).
+PAIRING_HOST = os.path.join(vantrel_wine.TEST_BIN, "wave_pairing_real_host.exe")
 NO_SOUND = {"playout": {"list": [], "count": 0}, "recording": {"list": [], "count": 0}}
 
 VIDEO_MEMORY_SETTING_MB = 512
@@ -186,6 +188,35 @@ class AudioDevices(MediaTest):
         audio = self.media(env={"PULSE_SERVER": self.daemon.server()})["audio"]
         self.check_direction(audio["playout"], self.sinks, None)
         self.check_direction(audio["recording"], self.sources, None)
+
+    def test_each_endpoint_pairs_with_the_wave_device_that_tells_its_id(self):
+        """Wine's winmm answers the endpoint ID messages (in the 64-bit build
+        with a size of 8 bytes, where Windows writes a ULONG) and lists the
+        endpoints in another order than the wave devices: measured, the
+        render endpoint 0 is the daemon's sink and wave-out device 0 Wine's
+        default. Each endpoint must pair with the wave device of its own name
+        (cut to the 31 characters of a wave device name)."""
+        out = vantrel_wine.wine([PAIRING_HOST], cwd=self.dir, env={"PULSE_SERVER": self.daemon.server()},
+                                timeout=120).stdout.decode("utf-8")
+        waves = {"out": {}, "in": {}}
+        endpoints = {"render": [], "capture": []}
+        for line in out.splitlines():
+            kind, direction, number, rest = line.split(" ", 3)
+            if kind == "wave":
+                told, name = rest.split(" ", 1)
+                self.assertEqual(told, "told", "wave-%s device %s refuses the endpoint ID messages" % (direction, number))
+                waves[direction][int(number)] = name
+            else:
+                device, name = rest.split(" ", 1)
+                endpoints[direction].append((int(number), device, name))
+        reordered = False
+        for direction, wave in (("render", "out"), ("capture", "in")):
+            self.assertEqual(len(endpoints[direction]), len(waves[wave]), out)
+            for index, device, name in endpoints[direction]:
+                self.assertNotEqual(device, "-", "endpoint %r found no wave device" % name)
+                self.assertEqual(waves[wave][int(device)], name[:WAVE_NAME_CHARS], "endpoint %r" % name)
+                reordered = reordered or int(device) != index
+        self.assertTrue(reordered, "Wine listed endpoints and wave devices in one order: the pairing by ID is not shown\n" + out)
 
     def test_legacy_path_on_xp_names_the_wave_devices(self):
         exe = self.host("vq-media-xp.exe", "winxp")

@@ -25,7 +25,7 @@ FakeEndpoint Endpoint(const std::wstring& name, DWORD state = DEVICE_STATE_ACTIV
 }
 
 FakeWaveDevice Wave(const std::wstring& name, WORD channels = 2, DWORD formats = WAVE_FORMAT_4S16) {
-  return FakeWaveDevice{name, channels, formats, MMSYSERR_NOERROR};
+  return FakeWaveDevice{name, channels, formats, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR};
 }
 
 class Audio : public MediaTest {
@@ -215,6 +215,8 @@ TEST_F(Audio, MajorVersionChoosesThePath) {
 
 // --- Core Audio path -------------------------------------------------------
 
+// Wave devices that tell no endpoint ID (the message refused): the index
+// is all there is to pair by.
 TEST_F(Audio, EndpointsTakeTheCapabilitiesOfTheWaveDeviceOfTheirIndex) {
   FakeMedia().render = {Endpoint(L"Speakers"), Endpoint(L"Old headset", DEVICE_STATE_NOTPRESENT),
                         Endpoint(L"Headphones"), Endpoint(L"Unplugged", DEVICE_STATE_UNPLUGGED),
@@ -248,6 +250,72 @@ TEST_F(Audio, EndpointsTakeTheCapabilitiesOfTheWaveDeviceOfTheirIndex) {
             "\t}\n"
             "}");
   EXPECT_EQ(LogLines(), Lines{});  // a failed capability query is not logged on this path
+}
+
+// Each endpoint takes the formats of the wave device that tells its ID,
+// whatever the two orders; the index stands in only where an ID cannot be
+// asked, in both directions.
+TEST_F(Audio, EndpointsTakeTheCapabilitiesOfTheWaveDeviceThatTellsTheirId) {
+  const std::wstring a = L"{0.0.0.00000000}.{A}", b = L"{0.0.0.00000000}.{B}", c = L"{0.0.0.00000000}.{C}";
+  const struct {
+    const char* what;
+    std::vector<std::optional<std::wstring>> waveIds;  // what wave devices 0, 1, 2 tell
+    const char* failOperation;  // at its first call
+    int failingIdMessage;       // the wave device whose ID message (not its size) fails, or -1
+    std::vector<std::string> formats;  // of endpoints A, B, C; "-" for none
+  } cases[] = {
+      {"another order", {c, a, b}, nullptr, -1, {"1", "2", "0"}},
+      {"an ID no endpoint has: that device is no endpoint's", {c, L"{0.0.0.00000000}.{other}", a}, nullptr, -1,
+       {"2", "-", "0"}},
+      {"a device that refuses the messages stands in for the endpoint of its number", {c, std::nullopt, a}, nullptr,
+       -1, {"2", "1", "0"}},
+      {"an ID message that fails, the same", {c, b, a}, nullptr, 1, {"2", "1", "0"}},
+      {"the size message that fails once: only the first endpoint's own search misses it", {b, c, a},
+       "waveOutMessage", -1, {"2", "0", "1"}},
+      {"an endpoint whose ID cannot be read takes its index", {c, b, a}, "IMMDevice::GetId", -1, {"0", "1", "0"}},
+      {"no device tells an ID (before Vista): the index", {std::nullopt, std::nullopt, std::nullopt}, nullptr, -1,
+       {"0", "1", "2"}},
+  };
+  // Wave device n supports only the format of bit n, which names it in the report.
+  const std::vector<std::string> formatOf = {"[\"11.025 kHz,mono,8-bit\"]", "[\"11.025 kHz,stereo,8-bit\"]",
+                                             "[\"22.05 kHz,mono,8-bit\"]"};
+  for (bool playout : {true, false}) {
+    for (const auto& t : cases) {
+      SCOPED_TRACE(std::string(t.what) + (playout ? ", playout" : ", recording"));
+      fakes::ResetFaults();
+      ResetFakeMedia();
+      std::vector<FakeEndpoint> endpoints = {Endpoint(L"A"), Endpoint(L"B"), Endpoint(L"C")};
+      endpoints[0].id = a;
+      endpoints[1].id = b;
+      endpoints[2].id = c;
+      std::vector<FakeWaveDevice> waves;
+      const DWORD bits[] = {WAVE_FORMAT_1M08, WAVE_FORMAT_1S08, WAVE_FORMAT_2M08};
+      for (size_t n = 0; n < 3; ++n) {
+        waves.push_back(Wave(L"wave " + std::to_wstring(n), 2, bits[n]));
+        waves[n].endpointId = t.waveIds[n];
+      }
+      if (t.failingIdMessage >= 0) waves[t.failingIdMessage].endpointIdResult = MMSYSERR_ERROR;
+      (playout ? FakeMedia().render : FakeMedia().capture) = endpoints;
+      (playout ? FakeMedia().waveOut : FakeMedia().waveIn) = waves;
+      if (t.failOperation) {
+        std::string operation = t.failOperation;
+        if (operation == "waveOutMessage" && !playout) operation = "waveInMessage";
+        // The identifier of the name lookup is the endpoint's first; the
+        // second is the one its wave device is looked for by.
+        fakes::FailOperation(operation, operation == "IMMDevice::GetId" ? 2 : 1);
+      }
+      ASSERT_EQ(Collect(), 0);
+      const cJSON* list = cJSON_GetObjectItem(
+          cJSON_GetObjectItem(cJSON_GetObjectItem(media, "audio"), playout ? "playout" : "recording"), "list");
+      ASSERT_EQ(cJSON_GetArraySize(list), 3);
+      for (int e = 0; e < 3; ++e) {
+        const cJSON* formats = cJSON_GetObjectItem(cJSON_GetArrayItem(list, e), "dwFormats");
+        std::string expected = t.formats[e] == "-" ? "<absent>" : formatOf[std::stoi(t.formats[e])];
+        EXPECT_EQ(formats ? PrintedText(formats) : "<absent>", expected) << "endpoint " << e;
+      }
+      EXPECT_EQ(LogLines(), Lines{});
+    }
+  }
 }
 
 TEST_F(Audio, EndpointNames) {
@@ -296,7 +364,9 @@ TEST_F(Audio, EndpointNames) {
 TEST_F(Audio, UnknownEndpointTakesTheCapabilitiesOfItsWaveDevice) {
   FakeMedia().render = {Endpoint(L"Speakers"), Endpoint(L"Headphones")};
   FakeMedia().waveOut = {Wave(L"wave 0", 2, WAVE_FORMAT_4S16), Wave(L"wave 1", 1, WAVE_FORMAT_2M08)};
-  fakes::FailOperation("IMMDeviceCollection::Item", 3);  // the second endpoint's name lookup
+  // The second endpoint's name lookup: each endpoint is fetched for its name,
+  // its identifier and its identifier again for its wave device.
+  fakes::FailOperation("IMMDeviceCollection::Item", 4);
   ASSERT_EQ(Collect(), 0);
   EXPECT_EQ(Member("audio/playout/list"),
             "[{\n"
@@ -345,8 +415,6 @@ TEST_F(Audio, FailedCounts) {
     const char* playoutCount;
   } cases[] = {
       {"playout count", "IMMDeviceCollection::GetCount", 1, true, {"[ERROR] GetAudioInfo fail"}, "<absent>"},
-      {"no enumerator", nullptr, 0, false, {"[ERROR] GetAudioInfo fail"}, "<absent>"},
-      {"enumerator cannot be created", "CoCreateInstance", 2, true, {"[ERROR] GetAudioInfo fail"}, "<absent>"},
       {"recording count", "IMMDeviceCollection::GetCount", 2, true,
        {"audio.RecordingDevices fail", "[ERROR] GetAudioInfo fail"}, "1"},
   };
@@ -372,11 +440,65 @@ TEST_F(Audio, ComIsUndoneOnceWhenItWasAlreadyInitialisedAndNotAtAllWhenItFailed)
   ASSERT_EQ(Collect(), 0);
   EXPECT_EQ(FirstDevice("playout"), "\"Speakers\"");
   EXPECT_EQ(fakes::CallCount("CoUninitialize"), 2);  // DirectDraw's and the endpoints'
-  // Without COM nothing can be created, so the audio part fails.
+  // Without COM nothing can be created: no video memory figures, no
+  // endpoints, and nothing to undo.
   fakes::ResetFaults();
   fakes::FailOperation("CoInitialize");
-  EXPECT_EQ(Collect(), -1);
+  EXPECT_EQ(Collect(), 0);
+  EXPECT_EQ(Member("audio/playout"), "{\n\t\"list\":\t[],\n\t\"count\":\t0\n}");
   EXPECT_EQ(fakes::CallCount("CoUninitialize"), 0);
+}
+
+// An enumerator that cannot be created costs the audio lists only: both are
+// empty, the log says why, and the display adapters and video inputs stay.
+TEST_F(Audio, NoEnumeratorCostsOnlyTheAudioLists) {
+  const struct {
+    const char* what;
+    bool registered;
+    HRESULT refusal;
+    const char* failOperation;
+    const char* line;
+  } cases[] = {
+      {"class not registered", false, S_OK, nullptr,
+       "[WARNING] GetAudioInfo: MMDeviceEnumerator fail! error: 0x80040154"},
+      {"refused to an AppContainer host", true, E_ACCESSDENIED, nullptr,
+       "[WARNING] GetAudioInfo: MMDeviceEnumerator fail! error: 0x80070005"},
+      {"no COM on the thread", true, S_OK, "CoInitialize",
+       "[WARNING] GetAudioInfo: MMDeviceEnumerator fail! error: 0x800401F0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    ResetFakeMedia();
+    SetDisplayDevices({FakeDevice{"Radeon", "Radeon (description)"}});
+    FakeMedia().vidMemTotal = 768u << 20;
+    FakeMedia().localVidMem = 512u << 20;
+    FakeMedia().render = {Endpoint(L"Speakers")};
+    FakeMedia().capture = {Endpoint(L"Microphone")};
+    FakeMedia().waveOut = {Wave(L"Speakers")};
+    FakeMedia().mmDeviceEnumeratorRegistered = c.registered;
+    FakeMedia().mmDeviceEnumeratorResult = c.refusal;
+    if (c.failOperation) fakes::FailOperation(c.failOperation, 2);  // the endpoints', after DirectDraw's
+    DeleteFileA(logPath.c_str());
+    ASSERT_EQ(Collect(), 0);
+    EXPECT_EQ(Member("audio"),
+              "{\n"
+              "\t\"playout\":\t{\n"
+              "\t\t\"list\":\t[],\n"
+              "\t\t\"count\":\t0\n"
+              "\t},\n"
+              "\t\"recording\":\t{\n"
+              "\t\t\"list\":\t[],\n"
+              "\t\t\"count\":\t0\n"
+              "\t}\n"
+              "}");
+    EXPECT_EQ(Member("displayCard/info"), "[{\n\t\t\"name\":\t\"Radeon\"\n\t}]");
+    EXPECT_EQ(Member("displayCard/mem/dedicateMemory"), "\"512.00 MB\"");
+    EXPECT_EQ(Member("camera/count"), "0");
+    EXPECT_EQ(LogLines(), Lines{c.line});
+    EXPECT_EQ(fakes::CallCount("CoUninitialize"), c.failOperation ? 1 : 2);  // COM as it was, either way
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
 }
 
 // A host thread already in a multi-threaded apartment: CoInitialize answers

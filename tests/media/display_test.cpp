@@ -92,8 +92,8 @@ TEST_F(Display, EveryAllocationFailureFailsTheSectionCleanlyOrCostsOneMember) {
       ResetFakeDevclass();
       FakeMedia().majorVersion = majorVersion;
       FakeMedia().render = {FakeEndpoint{L"Speakers", L"{0.0.0.00000000}.{1}", DEVICE_STATE_ACTIVE}};
-      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR}};
-      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR}};
+      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
+      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
       SetDisplayDevices({Friendly("A"), Friendly("B")});
       int status;
       bool whole;
@@ -210,3 +210,121 @@ TEST_F(Display, NothingIsStoredWhenTheQueryThrowsOrFails) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint64_t kGiB = 1ull << 30;
+constexpr bool k64BitProcess = sizeof(void*) == 8;
+
+FakeDxgiAdapter Adapter(uint64_t dedicated, uint64_t shared, LUID luid = {0x1000, 0}) {
+  FakeDxgiAdapter adapter;
+  adapter.dedicatedVideoMemory = dedicated;
+  adapter.sharedSystemMemory = shared;
+  adapter.luid = luid;
+  return adapter;
+}
+
+// DirectDraw's figures beside a DXGI that describes the adapter.
+void LayOutVideoMemory(std::vector<FakeDxgiAdapter> adapters) {
+  FakeMedia().vidMemTotal = 768u << 20;
+  FakeMedia().localVidMem = 512u << 20;
+  FakeMedia().createDxgiFactoryResult = S_OK;
+  FakeMedia().dxgiAdapters = std::move(adapters);
+}
+
+}  // namespace
+
+// DirectDraw's figures are 32-bit; the adapter's true ones win where the
+// system tells them: DXGI's description in the 64-bit build, DXCore's
+// properties of the same adapter in the 32-bit one, where DXGI's SIZE_T
+// fields cannot hold them (the fake saturates them there, which must never
+// show).
+TEST_F(Display, VideoMemoryAbove4GiB) {
+  const struct {
+    const char* what;
+    std::vector<FakeDxgiAdapter> adapters;
+    const char* total;
+    const char* dedicated;
+  } cases[] = {
+      {"8 GiB", {Adapter(8 * kGiB, 16 * kGiB)}, "24.00 GB", "8.00 GB"},
+      {"24 GiB", {Adapter(24 * kGiB, 32 * kGiB)}, "56.00 GB", "24.00 GB"},
+      {"under 4 GiB: the same source", {Adapter(2 * kGiB, 0)}, "2.00 GB", "2.00 GB"},
+      {"adapter 0 shows the desktop: its figures, not the larger one's",
+       {Adapter(8 * kGiB, 0), Adapter(24 * kGiB, 0, LUID{0x2000, 0})}, "8.00 GB", "8.00 GB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    ResetFakeMedia();
+    LayOutVideoMemory(c.adapters);
+    DeleteFileA(logPath.c_str());
+    ASSERT_EQ(Collect(), 0);
+    EXPECT_EQ(Member("displayCard/mem/totalMemory"), std::string("\"") + c.total + "\"");
+    EXPECT_EQ(Member("displayCard/mem/dedicateMemory"), std::string("\"") + c.dedicated + "\"");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    // DXCore only where DXGI's figures are 32-bit.
+    EXPECT_EQ(fakes::CallCount("DXCoreCreateAdapterFactory"), k64BitProcess ? 0 : 1);
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
+}
+
+// A source that fails, or that does not describe the display adapter,
+// leaves DirectDraw's figures exactly as they are without it.
+TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
+  const struct {
+    const char* what;
+    const char* failOperation;  // at its first call
+    bool only32Bit;             // DXCore's part: the 64-bit build never asks it
+    void (*change)(FakeMediaPlatform&);
+  } cases[] = {
+      {"DXGI unsupported (Wine without a display)", nullptr, false,
+       [](FakeMediaPlatform& f) { f.createDxgiFactoryResult = DXGI_ERROR_UNSUPPORTED; }},
+      {"no dxgi.dll (XP)", nullptr, false, [](FakeMediaPlatform& f) { f.dxgiInstalled = false; }},
+      {"no adapter", nullptr, false, [](FakeMediaPlatform& f) { f.dxgiAdapters.clear(); }},
+      {"adapter 0 is the software renderer", nullptr, false,
+       [](FakeMediaPlatform& f) {
+         f.dxgiAdapters[0].vendorId = 0x1414;
+         f.dxgiAdapters[0].deviceId = 0x8C;
+       }},
+      {"no system folder", "GetSystemDirectoryA", false, nullptr},
+      {"dxgi.dll cannot be loaded", "LoadLibraryA", false, nullptr},
+      {"no CreateDXGIFactory", "GetProcAddress", false, nullptr},
+      {"factory fails", "CreateDXGIFactory", false, nullptr},
+      {"adapters cannot be enumerated", "IDXGIFactory::EnumAdapters", false, nullptr},
+      {"no description", "IDXGIAdapter::GetDesc", false, nullptr},
+      {"no dxcore.dll (before Windows 10 2004)", nullptr, true, [](FakeMediaPlatform& f) { f.dxcoreInstalled = false; }},
+      {"DXCore does not know the adapter", nullptr, true,
+       [](FakeMediaPlatform& f) { f.dxgiAdapters[0].knownToDXCore = false; }},
+      {"DXCore's factory fails", "DXCoreCreateAdapterFactory", true, nullptr},
+      {"DXCore's lookup fails", "IDXCoreAdapterFactory::GetAdapterByLuid", true, nullptr},
+      {"DXCore's property fails", "IDXCoreAdapter::GetProperty", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    ResetFakeMedia();
+    LayOutVideoMemory({Adapter(8 * kGiB, 16 * kGiB)});
+    if (c.change) c.change(FakeMedia());
+    if (c.failOperation) fakes::FailOperation(c.failOperation, 1);
+    DeleteFileA(logPath.c_str());
+    ASSERT_EQ(Collect(), 0);
+    bool wide = k64BitProcess && c.only32Bit;
+    EXPECT_EQ(Member("displayCard/mem"), wide ? "{\n\t\"totalMemory\":\t\"24.00 GB\",\n\t\"dedicateMemory\":\t\"8.00 GB\"\n}"
+                                              : "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
+}
+
+// DirectDraw that cannot be created costs nothing where DXGI tells the figures.
+TEST_F(Display, VideoMemoryFromTheWideSourceWithoutDirectDraw) {
+  LayOutVideoMemory({Adapter(8 * kGiB, 0)});
+  FakeMedia().directDrawRegistered = false;
+  ASSERT_EQ(Collect(), 0);
+  EXPECT_EQ(Member("displayCard/mem"), "{\n\t\"totalMemory\":\t\"8.00 GB\",\n\t\"dedicateMemory\":\t\"8.00 GB\"\n}");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  FakeMedia().createDxgiFactoryResult = DXGI_ERROR_UNSUPPORTED;
+  ASSERT_EQ(Collect(), 0);
+  EXPECT_EQ(Member("displayCard/mem"), "{\n\t\"totalMemory\":\t\"Unknown\",\n\t\"dedicateMemory\":\t\"Unknown\"\n}");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"[ERROR] GetDisplayMemory fail"});
+}

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "fault_injection.h"
+#include "media/dxcore_adapter.h"
 #include "media/media_platform.h"
 
 namespace {
@@ -268,6 +269,152 @@ class FakeEnumerator : public FakeCom<IMMDeviceEnumerator> {
   STDMETHOD(UnregisterEndpointNotificationCallback)(IMMNotificationClient*) override { return E_NOTIMPL; }
 };
 
+// --- DXGI and DXCore -----------------------------------------------------------
+
+template <typename Interface>
+class FakeDxgiObject : public FakeCom<Interface> {
+ public:
+  STDMETHOD(SetPrivateData)(REFGUID, UINT, const void*) override { return E_NOTIMPL; }
+  STDMETHOD(SetPrivateDataInterface)(REFGUID, const IUnknown*) override { return E_NOTIMPL; }
+  STDMETHOD(GetPrivateData)(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
+  STDMETHOD(GetParent)(REFIID, void** parent) override {
+    *parent = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
+SIZE_T SaturatedSize(uint64_t value) {
+  return value > static_cast<uint64_t>(static_cast<SIZE_T>(-1)) ? static_cast<SIZE_T>(-1) : static_cast<SIZE_T>(value);
+}
+
+class FakeDxgiAdapterObject : public FakeDxgiObject<IDXGIAdapter> {
+ public:
+  explicit FakeDxgiAdapterObject(size_t adapter) : adapter_(adapter) {}
+  STDMETHOD(EnumOutputs)(UINT, IDXGIOutput** output) override {
+    *output = nullptr;
+    return DXGI_ERROR_NOT_FOUND;
+  }
+  STDMETHOD(GetDesc)(DXGI_ADAPTER_DESC* description) override {
+    if (fakes::ShouldFail("IDXGIAdapter::GetDesc")) return E_FAIL;
+    if (description == nullptr) return E_INVALIDARG;
+    const FakeDxgiAdapter& fake = FakeMedia().dxgiAdapters[adapter_];
+    memset(description, 0, sizeof *description);
+    wcscpy(description->Description, L"Fake Adapter");
+    description->VendorId = fake.vendorId;
+    description->DeviceId = fake.deviceId;
+    description->DedicatedVideoMemory = SaturatedSize(fake.dedicatedVideoMemory);
+    description->DedicatedSystemMemory = SaturatedSize(fake.dedicatedSystemMemory);
+    description->SharedSystemMemory = SaturatedSize(fake.sharedSystemMemory);
+    description->AdapterLuid = fake.luid;
+    return S_OK;
+  }
+  STDMETHOD(CheckInterfaceSupport)(REFGUID, LARGE_INTEGER*) override { return DXGI_ERROR_UNSUPPORTED; }
+
+ private:
+  size_t adapter_;
+};
+
+class FakeDxgiFactory : public FakeDxgiObject<IDXGIFactory> {
+ public:
+  STDMETHOD(EnumAdapters)(UINT index, IDXGIAdapter** adapter) override {
+    *adapter = nullptr;
+    if (fakes::ShouldFail("IDXGIFactory::EnumAdapters")) return E_FAIL;
+    if (index >= FakeMedia().dxgiAdapters.size()) return DXGI_ERROR_NOT_FOUND;
+    *adapter = NewObject<FakeDxgiAdapterObject>(static_cast<size_t>(index));
+    return S_OK;
+  }
+  STDMETHOD(MakeWindowAssociation)(HWND, UINT) override { return E_NOTIMPL; }
+  STDMETHOD(GetWindowAssociation)(HWND*) override { return E_NOTIMPL; }
+  STDMETHOD(CreateSwapChain)(IUnknown*, DXGI_SWAP_CHAIN_DESC*, IDXGISwapChain**) override { return E_NOTIMPL; }
+  STDMETHOD(CreateSoftwareAdapter)(HMODULE, IDXGIAdapter**) override { return E_NOTIMPL; }
+};
+
+class FakeDXCoreAdapter : public FakeCom<IDXCoreAdapter> {
+ public:
+  explicit FakeDXCoreAdapter(size_t adapter) : adapter_(adapter) {}
+  bool STDMETHODCALLTYPE IsValid() override { return true; }
+  bool STDMETHODCALLTYPE IsAttributeSupported(REFGUID) override { return false; }
+  bool STDMETHODCALLTYPE IsPropertySupported(DXCoreAdapterProperty) override { return true; }
+  HRESULT STDMETHODCALLTYPE GetProperty(DXCoreAdapterProperty property, size_t size, void* data) override {
+    if (fakes::ShouldFail("IDXCoreAdapter::GetProperty")) return E_FAIL;
+    if (data == nullptr) return E_POINTER;
+    if (size < sizeof(uint64_t)) return E_INVALIDARG;
+    const FakeDxgiAdapter& fake = FakeMedia().dxgiAdapters[adapter_];
+    uint64_t value = 0;
+    switch (property) {
+      case DXCoreAdapterProperty::DedicatedAdapterMemory: value = fake.dedicatedVideoMemory; break;
+      case DXCoreAdapterProperty::DedicatedSystemMemory: value = fake.dedicatedSystemMemory; break;
+      case DXCoreAdapterProperty::SharedSystemMemory: value = fake.sharedSystemMemory; break;
+      default: return E_INVALIDARG;
+    }
+    memcpy(data, &value, sizeof value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPropertySize(DXCoreAdapterProperty, size_t* size) override {
+    *size = sizeof(uint64_t);
+    return S_OK;
+  }
+  bool STDMETHODCALLTYPE IsQueryStateSupported(uint32_t) override { return false; }
+  HRESULT STDMETHODCALLTYPE QueryState(uint32_t, size_t, const void*, size_t, void*) override { return E_NOTIMPL; }
+  bool STDMETHODCALLTYPE IsSetStateSupported(uint32_t) override { return false; }
+  HRESULT STDMETHODCALLTYPE SetState(uint32_t, size_t, const void*, size_t, const void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFactory(REFIID, void** factory) override {
+    *factory = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  size_t adapter_;
+};
+
+class FakeDXCoreFactory : public FakeCom<IDXCoreAdapterFactory> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateAdapterList(uint32_t, const GUID*, REFIID, void** list) override {
+    *list = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetAdapterByLuid(const LUID& luid, REFIID interfaceId, void** adapter) override {
+    *adapter = nullptr;
+    if (fakes::ShouldFail("IDXCoreAdapterFactory::GetAdapterByLuid")) return E_FAIL;
+    if (!IsEqualIID(interfaceId, kDXCoreAdapterInterface)) return E_NOINTERFACE;
+    const std::vector<FakeDxgiAdapter>& adapters = FakeMedia().dxgiAdapters;
+    for (size_t i = 0; i < adapters.size(); ++i)
+      if (adapters[i].knownToDXCore && adapters[i].luid.LowPart == luid.LowPart &&
+          adapters[i].luid.HighPart == luid.HighPart) {
+        *adapter = static_cast<IDXCoreAdapter*>(NewObject<FakeDXCoreAdapter>(i));
+        return S_OK;
+      }
+    return E_INVALIDARG;  // no adapter of that LUID
+  }
+  bool STDMETHODCALLTYPE IsNotificationTypeSupported(uint32_t) override { return false; }
+  HRESULT STDMETHODCALLTYPE RegisterEventNotification(IUnknown*, uint32_t, void*, void*, uint32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE UnregisterEventNotification(uint32_t) override { return E_NOTIMPL; }
+};
+
+HRESULT WINAPI FakeCreateDXGIFactory(REFIID interfaceId, void** factory) {
+  *factory = nullptr;
+  if (fakes::ShouldFail("CreateDXGIFactory")) return E_OUTOFMEMORY;
+  if (FAILED(FakeMedia().createDxgiFactoryResult)) return FakeMedia().createDxgiFactoryResult;
+  if (!IsEqualIID(interfaceId, __uuidof(IDXGIFactory))) return E_NOINTERFACE;
+  *factory = static_cast<IDXGIFactory*>(NewObject<FakeDxgiFactory>());
+  return S_OK;
+}
+
+HRESULT WINAPI FakeDXCoreCreateAdapterFactory(REFIID interfaceId, void** factory) {
+  *factory = nullptr;
+  if (fakes::ShouldFail("DXCoreCreateAdapterFactory")) return E_OUTOFMEMORY;
+  if (FAILED(FakeMedia().createDxcoreFactoryResult)) return FakeMedia().createDxcoreFactoryResult;
+  if (!IsEqualIID(interfaceId, kDXCoreAdapterFactoryInterface)) return E_NOINTERFACE;
+  *factory = static_cast<IDXCoreAdapterFactory*>(NewObject<FakeDXCoreFactory>());
+  return S_OK;
+}
+
+// The two system DLLs the fake can load, by the handle it gives them.
+char fakeDxgiModule, fakeDxcoreModule;
+constexpr const char* kFakeSystemDirectory = "C:\\windows\\system32";
+
 // --- Wave devices ------------------------------------------------------------
 
 template <typename Caps>
@@ -283,6 +430,28 @@ MMRESULT WaveCaps(const char* operation, const std::vector<FakeWaveDevice>& devi
   wmemcpy(caps->szPname, fake.name.c_str(), std::min<size_t>(fake.name.size(), MAXPNAMELEN));
   caps->wChannels = fake.channels;
   caps->dwFormats = fake.formats;
+  return MMSYSERR_NOERROR;
+}
+
+// The endpoint ID messages of one wave device, as Windows handles them from
+// Vista on: the size in bytes with the terminator (a ULONG), then the text
+// into a buffer of at least that size.
+MMRESULT WaveEndpointMessage(const char* operation, const std::vector<FakeWaveDevice>& devices, UINT_PTR device,
+                             UINT message, DWORD_PTR first, DWORD_PTR second) {
+  if (fakes::ShouldFail(operation)) return MMSYSERR_ERROR;
+  if (message != DRV_RESERVED + 17 && message != DRV_RESERVED + 18) return MMSYSERR_NOTSUPPORTED;
+  if (device >= devices.size()) return MMSYSERR_BADDEVICEID;
+  const FakeWaveDevice& fake = devices[device];
+  if (!fake.endpointId) return MMSYSERR_NOTSUPPORTED;
+  ULONG bytes = static_cast<ULONG>((fake.endpointId->size() + 1) * sizeof(wchar_t));
+  if (first == 0) return MMSYSERR_INVALPARAM;
+  if (message == DRV_RESERVED + 18) {
+    memcpy(reinterpret_cast<void*>(first), &bytes, sizeof bytes);  // a ULONG, whatever the bitness
+    return MMSYSERR_NOERROR;
+  }
+  if (fake.endpointIdResult != MMSYSERR_NOERROR) return fake.endpointIdResult;
+  if (second < bytes) return MMSYSERR_MOREDATA;
+  memcpy(reinterpret_cast<void*>(first), fake.endpointId->c_str(), bytes);
   return MMSYSERR_NOERROR;
 }
 
@@ -342,6 +511,7 @@ HRESULT CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFII
   }
   if (IsEqualCLSID(classId, CLSID_MMDeviceEnumerator) && FakeMedia().mmDeviceEnumeratorRegistered) {
     if (!IsEqualIID(interfaceId, __uuidof(IMMDeviceEnumerator))) return E_NOINTERFACE;
+    if (FAILED(FakeMedia().mmDeviceEnumeratorResult)) return FakeMedia().mmDeviceEnumeratorResult;
     *object = static_cast<IMMDeviceEnumerator*>(NewObject<FakeEnumerator>());
     return S_OK;
   }
@@ -391,6 +561,64 @@ UINT waveInGetNumDevs() {
 
 MMRESULT waveInGetDevCapsW(UINT_PTR device, LPWAVEINCAPSW caps, UINT size) {
   return WaveCaps("waveInGetDevCapsW", FakeMedia().waveIn, device, caps, size);
+}
+
+MMRESULT waveOutMessage(HWAVEOUT device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+  return WaveEndpointMessage("waveOutMessage", FakeMedia().waveOut, reinterpret_cast<UINT_PTR>(device), message, first,
+                             second);
+}
+
+MMRESULT waveInMessage(HWAVEIN device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+  return WaveEndpointMessage("waveInMessage", FakeMedia().waveIn, reinterpret_cast<UINT_PTR>(device), message, first,
+                             second);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  if (fakes::ShouldFail("GetSystemDirectoryA")) return 0;
+  UINT length = static_cast<UINT>(strlen(kFakeSystemDirectory));
+  if (size <= length) return length + 1;
+  strcpy(buffer, kFakeSystemDirectory);
+  return length;
+}
+
+// Only by the system folder's full path: a bare name is not found, as if
+// the host's folder held nothing (the library must never ask that way).
+HMODULE LoadLibraryA(LPCSTR path) {
+  if (fakes::ShouldFail("LoadLibraryA")) return nullptr;
+  std::string asked = path != nullptr ? path : "";
+  void* module = nullptr;
+  if (asked == std::string(kFakeSystemDirectory) + "\\dxgi.dll" && FakeMedia().dxgiInstalled) module = &fakeDxgiModule;
+  if (asked == std::string(kFakeSystemDirectory) + "\\dxcore.dll" && FakeMedia().dxcoreInstalled)
+    module = &fakeDxcoreModule;
+  if (module == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  fakes::Acquired("module");
+  return static_cast<HMODULE>(module);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (fakes::ShouldFail("GetProcAddress")) return nullptr;
+  std::string function = name != nullptr ? name : "";
+  if (module == static_cast<void*>(&fakeDxgiModule) && function == "CreateDXGIFactory")
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeCreateDXGIFactory));
+  if (module == static_cast<void*>(&fakeDxcoreModule) && function == "DXCoreCreateAdapterFactory")
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeDXCoreCreateAdapterFactory));
+  return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  fakes::ShouldFail("FreeLibrary");
+  if (module != static_cast<void*>(&fakeDxgiModule) && module != static_cast<void*>(&fakeDxcoreModule)) {
+    ADD_FAILURE() << "FreeLibrary of a module the fake never loaded";
+    return FALSE;
+  }
+  // Every object of the DLL must be gone before its code is.
+  if (fakes::Outstanding("com") != 0 && fakes::Outstanding("module") == 1)
+    ADD_FAILURE() << "a DLL freed while " << fakes::Outstanding("com") << " COM references are held";
+  fakes::Released("module");
+  return TRUE;
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int units, LPSTR destination, int size,

@@ -32,9 +32,8 @@ std::vector<std::string> SectionsOf(const wchar_t* report) {
 // The section an operation's failure costs on the typical machine, by the
 // operation and which of its calls fails; every other failure keeps all.
 std::string SectionLost(const std::string& operation, int call) {
-  // COM for the audio endpoints (the second initialisation and object of a
-  // call, after DirectDraw's), or their count: no audio devices to report.
-  if ((operation == "CoInitialize" || operation == "CoCreateInstance") && call == 2) return "media";
+  // The audio endpoints' count: no audio devices to report. (Without COM or
+  // an enumerator the audio lists are only empty.)
   if (operation == "IMMDeviceCollection::GetCount") return "media";
   // No snapshot, no first entry, or a list that ends before the first
   // process other than the idle and system processes: no process list.

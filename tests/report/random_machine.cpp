@@ -30,7 +30,9 @@ const char* const kFailingOperations[] = {
     "IDirectDraw2::GetAvailableVidMem", "IMMDeviceEnumerator::EnumAudioEndpoints", "IMMDeviceCollection::GetCount",
     "IMMDeviceCollection::Item", "IMMDevice::GetId", "IMMDevice::OpenPropertyStore", "IPropertyStore::GetValue",
     "waveOutGetNumDevs", "waveInGetNumDevs", "waveOutGetDevCapsW", "waveInGetDevCapsW", "GetVersionExA",
-    "WideCharToMultiByte",
+    "WideCharToMultiByte", "waveOutMessage", "waveInMessage", "CreateDXGIFactory", "IDXGIFactory::EnumAdapters",
+    "IDXGIAdapter::GetDesc", "DXCoreCreateAdapterFactory", "IDXCoreAdapterFactory::GetAdapterByLuid",
+    "IDXCoreAdapter::GetProperty",
     // process
     "CreateToolhelp32Snapshot", "Process32First", "Process32Next", "OpenProcessToken", "LookupPrivilegeValueA",
     "AdjustTokenPrivileges", "OpenProcess", "GetProcessTimes", "GetSystemTimes", "GetSystemTimeAsFileTime",
@@ -109,6 +111,41 @@ FakeEndpoint DrawEndpoint(CaseDraws& d, int n) {
   return endpoint;
 }
 
+// The endpoint IDs the wave devices tell: mostly those of the endpoints in
+// a drawn order, sometimes none (the message refused) or one of no endpoint.
+void DrawWaveEndpointIds(CaseDraws& d, std::vector<FakeWaveDevice>& waves, const std::vector<FakeEndpoint>& endpoints) {
+  if (DrawOneIn(d, 4)) return;
+  for (size_t i = 0; i < waves.size(); ++i) {
+    if (DrawOneIn(d, 8)) continue;
+    waves[i].endpointId = endpoints.empty() || DrawOneIn(d, 8) ? std::wstring(L"{0.0.0.00000000}.{no-endpoint}")
+                                                               : endpoints[DrawBelow(d, endpoints.size())].id;
+    if (DrawOneIn(d, 10)) waves[i].endpointIdResult = MMSYSERR_ERROR;
+  }
+}
+
+// DXGI as under Wine without a display, absent, or with adapters whose
+// figures reach past 32 bits.
+void DrawDxgi(CaseDraws& d, FakeMediaPlatform& fake) {
+  if (DrawOneIn(d, 3)) return;  // the fake's default: DXGI_ERROR_UNSUPPORTED
+  fake.dxgiInstalled = !DrawOneIn(d, 8);
+  fake.dxcoreInstalled = !DrawOneIn(d, 4);
+  fake.createDxgiFactoryResult = S_OK;
+  size_t adapters = DrawBelow(d, 3);
+  for (size_t i = 0; i < adapters; ++i) {
+    FakeDxgiAdapter adapter;
+    adapter.dedicatedVideoMemory = DrawExtreme(d);
+    adapter.dedicatedSystemMemory = DrawOneIn(d, 2) ? 0 : DrawExtreme(d) >> 8;
+    adapter.sharedSystemMemory = DrawExtreme(d) >> 1;
+    adapter.luid = LUID{static_cast<DWORD>(0x1000 + i), 0};
+    adapter.knownToDXCore = !DrawOneIn(d, 8);
+    if (DrawOneIn(d, 8)) {  // the software renderer
+      adapter.vendorId = 0x1414;
+      adapter.deviceId = 0x8C;
+    }
+    fake.dxgiAdapters.push_back(adapter);
+  }
+}
+
 void LayOutMedia(CaseDraws& d, MachineSizes& sizes) {
   ResetFakeMedia();
   FakeMediaPlatform& fake = FakeMedia();
@@ -131,6 +168,10 @@ void LayOutMedia(CaseDraws& d, MachineSizes& sizes) {
   for (size_t i = 0; i < sizes.render; ++i) fake.render.push_back(DrawEndpoint(d, static_cast<int>(i)));
   for (size_t i = 0; i < sizes.capture; ++i) fake.capture.push_back(DrawEndpoint(d, 1000 + static_cast<int>(i)));
   fake.failuresHandOutObjects = DrawOneIn(d, 4);
+  DrawWaveEndpointIds(d, fake.waveOut, fake.render);
+  DrawWaveEndpointIds(d, fake.waveIn, fake.capture);
+  if (DrawOneIn(d, 8)) fake.mmDeviceEnumeratorResult = E_ACCESSDENIED;  // an AppContainer host
+  DrawDxgi(d, fake);
 }
 
 // Process times that run forwards, stand still or run backwards between samples.

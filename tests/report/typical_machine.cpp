@@ -16,8 +16,18 @@ void LayOutMedia() {
   FakeMediaPlatform& fake = FakeMedia();
   fake.vidMemTotal = 268435456;
   fake.localVidMem = 134217728;
-  fake.waveOut = {{L"Speakers (High Definition Audio)", 2, 0x000FFFFF}, {L"Headphones", 6, 0x0000000F}};
-  fake.waveIn = {{L"Microphone (High Definition Audio)", 1, 0x00000105}};
+  // A current adapter: 8 GiB of its own, which DirectDraw's 32-bit figures cannot tell.
+  fake.createDxgiFactoryResult = S_OK;
+  FakeDxgiAdapter adapter;
+  adapter.dedicatedVideoMemory = 8ull << 30;
+  adapter.sharedSystemMemory = 8ull << 30;
+  fake.dxgiAdapters = {adapter};
+  // Each wave device tells its endpoint's ID, as from Vista on.
+  fake.waveOut = {{L"Speakers (High Definition Audio)", 2, 0x000FFFFF, MMSYSERR_NOERROR,
+                   L"{0.0.0.00000000}.{render-1}", MMSYSERR_NOERROR},
+                  {L"Headphones", 6, 0x0000000F, MMSYSERR_NOERROR, L"{0.0.0.00000000}.{render-2}", MMSYSERR_NOERROR}};
+  fake.waveIn = {{L"Microphone (High Definition Audio)", 1, 0x00000105, MMSYSERR_NOERROR,
+                  L"{0.0.1.00000000}.{capture-1}", MMSYSERR_NOERROR}};
   fake.render = {{L"Speakers (High Definition Audio)", L"{0.0.0.00000000}.{render-1}"},
                  {std::nullopt, L"{0.0.0.00000000}.{render-2}"},
                  {L"Digital Output", L"{0.0.0.00000000}.{render-3}"}};

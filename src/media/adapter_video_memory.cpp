@@ -1,0 +1,121 @@
+#include "media/adapter_video_memory.h"
+
+#include <windows.h>
+#include <dxgi.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "media/dxcore_adapter.h"
+#include "media/media_platform.h"
+
+namespace {
+
+constexpr IID kDxgiFactoryInterface = {0x7b7166ec, 0x21c7, 0x44ae, {0xb2, 0x1a, 0xc9, 0xae, 0x32, 0x1a, 0xe3, 0x69}};
+using CreateDXGIFactoryFunction = HRESULT(WINAPI*)(REFIID interfaceId, void** factory);
+
+// Microsoft Basic Render Driver: DXGI's software adapter, which is no
+// display adapter and has no video memory of its own.
+constexpr UINT kMicrosoftVendor = 0x1414;
+constexpr UINT kBasicRenderDevice = 0x8C;
+
+// A DLL of the system folder by its full path: a bare name would be looked
+// for in the host's folder first, where anyone may have put a DLL of that name.
+HMODULE LoadSystemLibrary(const char* name) {
+  char directory[MAX_PATH] = {};
+  UINT length = media_platform::GetSystemDirectoryA(directory, sizeof directory);
+  if (length == 0 || length >= sizeof directory) return nullptr;
+  char path[MAX_PATH + 16] = {};
+  int written = _snprintf(path, sizeof path - 1, "%s\\%s", directory, name);
+  if (written <= 0) return nullptr;
+  return media_platform::LoadLibraryA(path);
+}
+
+template <typename Function>
+Function LookUp(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(media_platform::GetProcAddress(module, name)));
+}
+
+// The adapter's whole memory; a sum past 64 bits (no real adapter's) stays
+// at the largest figure rather than wrapping to a small one.
+uint64_t SaturatingSum(uint64_t video, uint64_t system, uint64_t shared) {
+  uint64_t sum = video + system;
+  if (sum < video) return UINT64_MAX;
+  uint64_t whole = sum + shared;
+  return whole < sum ? UINT64_MAX : whole;
+}
+
+template <typename Interface>
+void Release(Interface*& object) {
+  if (object == nullptr) return;
+  object->Release();
+  object = nullptr;
+}
+
+// The adapter's figures by DXCore, found by DXGI's LUID for it.
+int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedicated) {
+  HMODULE dxcore = LoadSystemLibrary("dxcore.dll");
+  if (dxcore == nullptr) return -1;
+  int status = -1;
+  auto create = LookUp<DXCoreCreateAdapterFactoryFunction>(dxcore, "DXCoreCreateAdapterFactory");
+  IDXCoreAdapterFactory* factory = nullptr;
+  IDXCoreAdapter* adapter = nullptr;
+  if (create != nullptr && SUCCEEDED(create(kDXCoreAdapterFactoryInterface, reinterpret_cast<void**>(&factory))) &&
+      factory != nullptr &&
+      SUCCEEDED(factory->GetAdapterByLuid(adapterLuid, kDXCoreAdapterInterface, reinterpret_cast<void**>(&adapter))) &&
+      adapter != nullptr) {
+    uint64_t video = 0, system = 0, shared = 0;
+    if (SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::DedicatedAdapterMemory, sizeof video, &video)) &&
+        SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::DedicatedSystemMemory, sizeof system, &system)) &&
+        SUCCEEDED(adapter->GetProperty(DXCoreAdapterProperty::SharedSystemMemory, sizeof shared, &shared))) {
+      *total = SaturatingSum(video, system, shared);
+      *dedicated = video;
+      status = 0;
+    }
+  }
+  Release(adapter);
+  Release(factory);
+  media_platform::FreeLibrary(dxcore);
+  return status;
+}
+
+// The figures of the adapter DXGI describes: its own where SIZE_T holds 64
+// bits; in a 32-bit process, where a figure above 4 GiB does not fit
+// SIZE_T, DXCore's.
+int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* dedicated) {
+  if (sizeof description.DedicatedVideoMemory < sizeof(uint64_t))
+    return QueryDXCoreMemory(description.AdapterLuid, total, dedicated);
+  *total = SaturatingSum(description.DedicatedVideoMemory, description.DedicatedSystemMemory,
+                         description.SharedSystemMemory);
+  *dedicated = description.DedicatedVideoMemory;
+  return 0;
+}
+
+}  // namespace
+
+int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
+  HMODULE dxgi = LoadSystemLibrary("dxgi.dll");
+  if (dxgi == nullptr) return -1;
+  int status = -1;
+  auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");
+  IDXGIFactory* factory = nullptr;
+  IDXGIAdapter* adapter = nullptr;
+  // Adapter 0 shows the desktop's primary surface: the display driver that
+  // DirectDraw's figures describe.
+  if (create != nullptr && SUCCEEDED(create(kDxgiFactoryInterface, reinterpret_cast<void**>(&factory))) &&
+      factory != nullptr && SUCCEEDED(factory->EnumAdapters(0, &adapter)) && adapter != nullptr) {
+    DXGI_ADAPTER_DESC description = {};
+    uint64_t total = 0, dedicated = 0;
+    if (SUCCEEDED(adapter->GetDesc(&description)) &&
+        !(description.VendorId == kMicrosoftVendor && description.DeviceId == kBasicRenderDevice) &&
+        FiguresOf(description, &total, &dedicated) == 0) {
+      *totalBytes = total;
+      *dedicatedBytes = dedicated;
+      status = 0;
+    }
+  }
+  Release(adapter);
+  Release(factory);
+  media_platform::FreeLibrary(dxgi);
+  return status;
+}
