@@ -3,6 +3,7 @@
 
 #include "host/host_platform.h"
 #include "host/system_info.h"
+#include "process/processor_count.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpu
   SYSTEM_INFO system = {};
   host_platform::GetSystemInfo(&system);
   *pageSize = static_cast<int32_t>(system.dwPageSize);
-  *numberOfProcessors = static_cast<int32_t>(system.dwNumberOfProcessors);
+  // Every active processor of every group, as the CPU usage share counts them:
+  // dwNumberOfProcessors counts the current group only, and 32 under WOW64.
+  *numberOfProcessors = static_cast<int32_t>(CountActiveProcessors());
 
   switch (system.dwProcessorType) {
     case PROCESSOR_INTEL_386:

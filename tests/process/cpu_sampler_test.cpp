@@ -26,7 +26,7 @@ class CpuSampler : public ProcessTest {
   }
   FakeProcess& AddUnopenable(DWORD processId) {
     FakeProcess& process = Add(processId, {});
-    process.allowsAllAccess = process.allowsQuery = false;
+    process.grants = process.grantsWithDebug = kGrantsNothing;
     return process;
   }
   int Sample() {
@@ -165,7 +165,7 @@ TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
     void (*arrange)();
   };
   const std::vector<Case> cases = {
-      {"table too large for 128 KiB", [] { FakeProcesses().tableEntryBytes = 0x10000; }},
+      {"table beyond the bound", [] { FakeProcesses().tableTailBytes = kMaxProcessTableBytes; }},
       {"no NtQuerySystemInformation", [] { FakeProcesses().ntQueryMissing = true; }},
       {"NtQuerySystemInformation fails", [] { fakes::FailOperation("NtQuerySystemInformation"); }},
       // Blocks 1 and 2 are the list and the sampler's; 3 and 4 the two tables.
@@ -189,27 +189,27 @@ TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
 TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
   struct Case {
     const char* what;
-    std::vector<int> failingOpens;  // OpenProcess calls that fail (two per unopenable pass)
+    std::vector<int> failingOpens;  // OpenProcess calls that fail (one a pass: no debug privilege to retry with)
     std::vector<std::vector<FakeTableRow>> tables;
     const char* failingInTheFirstPass = nullptr;  // an operation whose first call fails
   };
   const std::vector<Case> cases = {
       // Own times T = 1,000,000 first; the mixed fields would give 3.
-      {"opened, then only in the table", {2, 3}, {{{0, 100000000, 0}, {8, 5000000, 0}}}},
+      {"opened, then only in the table", {2}, {{{0, 100000000, 0}, {8, 5000000, 0}}}},
       // The table first (a share of 5 since boot); the mixed fields would give -39.
-      {"in the table, then opened", {1, 2}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
+      {"in the table, then opened", {1}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
       // The fields would give -2500.
       {"in the table, then gone from it",
-       {1, 2, 3, 4},
+       {1, 2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}, {{0, 100200000, 0}}}},
       // Not sampled first: fields without a first sample would give the
       // share since boot, 5, through the table.
       {"opened but its times failed, then only in the table",
-       {2, 3},
+       {2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}},
        "GetProcessTimes"},
       {"the table unreadable, then readable",
-       {1, 2, 3, 4},
+       {1, 2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}},
        "NtQuerySystemInformation"},
   };
@@ -217,6 +217,7 @@ TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
     FreeProcessList(&list);
     SetUp();
     Add(8, {{4000000, 0}, {40000000, 0}});
+    FakeProcesses().debugPrivilegeHeld = false;
     for (int call : c.failingOpens) fakes::FailOperation("OpenProcess", call);
     if (c.failingInTheFirstPass != nullptr) fakes::FailOperation(c.failingInTheFirstPass, 1);
     FakeProcesses().tables = c.tables;
@@ -274,9 +275,9 @@ class ProcessTableFallback : public ProcessTest {};
 
 TEST_F(ProcessTableFallback, FirstSampleIsTheShareSinceBootAndTheLastEntryCounts) {
   FakeProcesses().tables = {{{0, 800, 0}, {9, 100, 50}, {12, 30, 20}}};
-  uint64_t thisProcess = 0, allProcesses = 0;
+  uint64_t thisProcess = 0, allProcesses = 0, creation = 5;
   int32_t usage = kUntouched;
-  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), 0);
+  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), 0);
   EXPECT_EQ(usage, 5);
   EXPECT_EQ(thisProcess, 50u);
   EXPECT_EQ(allProcesses, 1000u);
@@ -287,10 +288,10 @@ TEST_F(ProcessTableFallback, TableThatCannotBeReadWritesNothing) {
   for (const char* failing : {"NtQuerySystemInformation", "HeapAlloc"}) {
     fakes::ResetFaults();
     fakes::FailOperation(failing);
-    uint64_t thisProcess = 3, allProcesses = 4;
+    uint64_t thisProcess = 3, allProcesses = 4, creation = 5;
     int32_t usage = kUntouched;
-    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), -1) << failing;
-    EXPECT_EQ(thisProcess + allProcesses, 7u) << failing;
+    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), -1) << failing;
+    EXPECT_EQ(thisProcess + allProcesses + creation, 12u) << failing;
     EXPECT_EQ(usage, kUntouched) << failing;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << failing;
   }
