@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -42,7 +43,8 @@ void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpu
   *pageSize = static_cast<int32_t>(system.dwPageSize);
   // Every active processor of every group, as the CPU usage share counts them:
   // dwNumberOfProcessors counts the current group only, and 32 under WOW64.
-  *numberOfProcessors = static_cast<int32_t>(CountActiveProcessors());
+  DWORD processors = CountActiveProcessors();
+  *numberOfProcessors = processors > INT32_MAX ? INT32_MAX : static_cast<int32_t>(processors);
 
   switch (system.dwProcessorType) {
     case PROCESSOR_INTEL_386:

@@ -116,7 +116,8 @@ FakeProcess MakeProcess(DWORD processId, const std::string& exeName) {
 ULONG FakeTableLength(int call) {
   const FakeProcessPlatform& fake = FakeProcesses();
   const std::vector<FakeTableRow>& rows = Nth(fake.tables, call);
-  return static_cast<ULONG>(rows.size() * TableStride() + fake.tableTailBytes + call * fake.tableGrowthPerCall);
+  uint64_t needed = uint64_t{rows.size()} * TableStride() + fake.tableTailBytes + uint64_t(call) * fake.tableGrowthPerCall;
+  return static_cast<ULONG>(std::min<uint64_t>(needed, 0xFFFFFFFFu));
 }
 
 namespace process_platform {
