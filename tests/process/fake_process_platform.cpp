@@ -116,7 +116,8 @@ FakeProcess MakeProcess(DWORD processId, const std::string& exeName) {
 ULONG FakeTableLength(int call) {
   const FakeProcessPlatform& fake = FakeProcesses();
   const std::vector<FakeTableRow>& rows = Nth(fake.tables, call);
-  uint64_t needed = uint64_t{rows.size()} * TableStride() + fake.tableTailBytes + uint64_t(call) * fake.tableGrowthPerCall;
+  uint64_t needed =
+      uint64_t{rows.size()} * TableStride() + fake.tableTailBytes + uint64_t(call) * fake.tableGrowthPerCall;
   return static_cast<ULONG>(std::min<uint64_t>(needed, 0xFFFFFFFFu));
 }
 
@@ -378,7 +379,8 @@ BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWO
   FakeProcesses().memoryCounterSizes.push_back(size);
   // Microsoft's reference: the query or the limited right from Vista on; on
   // XP and Server 2003 the query right and PROCESS_VM_READ.
-  FakeProcess* owner = Vista() ? ProcessOf(process, QueryRights()) : ProcessOf(process, ~0u, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
+  FakeProcess* owner = Vista() ? ProcessOf(process, QueryRights())
+                               : ProcessOf(process, ~0u, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
   if (owner == nullptr || size != sizeof(PROCESS_MEMORY_COUNTERS)) return FALSE;
   memset(counters, 0, sizeof *counters);
   counters->cb = size;
