@@ -1,8 +1,10 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "host/host_platform.h"
 #include "host/system_info.h"
+#include "process/processor_count.h"
 
 namespace {
 
@@ -39,7 +41,10 @@ void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpu
   SYSTEM_INFO system = {};
   host_platform::GetSystemInfo(&system);
   *pageSize = static_cast<int32_t>(system.dwPageSize);
-  *numberOfProcessors = static_cast<int32_t>(system.dwNumberOfProcessors);
+  // Every active processor of every group, as the CPU usage share counts them:
+  // dwNumberOfProcessors counts the current group only, and 32 under WOW64.
+  DWORD processors = CountActiveProcessors();
+  *numberOfProcessors = processors > INT32_MAX ? INT32_MAX : static_cast<int32_t>(processors);
 
   switch (system.dwProcessorType) {
     case PROCESSOR_INTEL_386:

@@ -55,6 +55,6 @@ void GetCPUVendor(char (&vendor)[64]);
 // has no brand leaves.
 void GetCPUBrand(char (&brand)[64]);
 
-// Page size, processor count and the type and architecture texts from one
-// GetSystemInfo call.
+// Page size and the type and architecture texts from one GetSystemInfo call;
+// the processor count of every group (CountActiveProcessors).
 void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpuType)[64], char (&cpuArch)[64]);

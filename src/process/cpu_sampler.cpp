@@ -3,8 +3,10 @@
 #include "process/cpu_arithmetic.h"
 #include "process/measured_clock.h"
 #include "process/process_access.h"
+#include "process/process_memory.h"
 #include "process/process_platform.h"
 #include "process/process_table_fallback.h"
+#include "process/processor_count.h"
 #include "process/system_times.h"
 
 namespace {
@@ -18,18 +20,29 @@ namespace {
 // since boot.
 enum SamplingWay : unsigned char { kNotSampled, kOwnTimes, kProcessTable };
 
+// What the first pass learnt of a record: its way and the creation time of
+// the process it sampled. An identifier freed and handed to a new process
+// during the pause names another process in the second pass, with another
+// creation time: that one gets no usage from the first one's times.
+struct FirstSample {
+  SamplingWay way;
+  uint64_t creationTime;
+};
+
 struct Pass {
   uint64_t wallClock;   // this pass's reading, 100 ns
   int64_t interval;     // wall-clock time since the first pass; 0 in the first
   DWORD processors;
-  SamplingWay* firstWays;  // null when it could not be allocated
+  FirstSample* first;   // null when it could not be allocated
+  ProcessAccess* access;
   bool second;
 };
 
 // False when GetProcessTimes fails, the record then unchanged.
-bool SampleOwnTimes(HANDLE process, const Pass& pass, ProcessEntry* record) {
+bool SampleOwnTimes(HANDLE process, const Pass& pass, ProcessEntry* record, uint64_t* creationTime) {
   FILETIME creation, exit, kernel, user;
   if (!process_platform::GetProcessTimes(process, &creation, &exit, &kernel, &user)) return false;
+  *creationTime = FileTimeCount(creation);
   uint64_t time = (FileTimeCount(kernel) + FileTimeCount(user)) / pass.processors;
   record->cpuTimeNow = time;
   // The first pass only takes the starting sample: it never divides by its
@@ -41,26 +54,32 @@ bool SampleOwnTimes(HANDLE process, const Pass& pass, ProcessEntry* record) {
 }
 
 // False when the table cannot be read, the usage then 0.
-bool SampleFromTable(ProcessEntry* record) {
-  if (QueryProcessTimesFallback(record->processId, &record->cpuTimePrev, &record->cpuTimeNow, &record->cpuUsage) == 0)
+bool SampleFromTable(ProcessEntry* record, uint64_t* creationTime) {
+  if (QueryProcessTimesFallback(record->processId, &record->cpuTimePrev, &record->cpuTimeNow, &record->cpuUsage,
+                                creationTime) == 0)
     return true;
   record->cpuUsage = 0;
   return false;
 }
 
+// The first pass also reads the memory counters, through the handle of the
+// times: each process is opened once a pass.
 void SampleRecord(const Pass& pass, size_t index, ProcessEntry* record) {
-  HANDLE process = OpenProcessForQuery(record->processId);
+  HANDLE process =
+      OpenProcessForQuery(pass.access, record->processId, pass.second ? kTimesOnly : kTimesAndMemory);
   SamplingWay way = process != nullptr ? kOwnTimes : kProcessTable;
+  uint64_t creationTime = 0;
   bool sampled;
   if (process != nullptr) {
-    sampled = SampleOwnTimes(process, pass, record);
+    sampled = SampleOwnTimes(process, pass, record, &creationTime);
+    if (!pass.second) ReadMemoryCounters(process, record);
     process_platform::CloseHandle(process);
   } else {
-    sampled = SampleFromTable(record);
+    sampled = SampleFromTable(record, &creationTime);
   }
   if (!pass.second) {
-    if (pass.firstWays != nullptr) pass.firstWays[index] = sampled ? way : kNotSampled;
-  } else if (pass.firstWays[index] != way) {
+    if (pass.first != nullptr) pass.first[index] = {sampled ? way : kNotSampled, creationTime};
+  } else if (pass.first[index].way != way || (sampled && pass.first[index].creationTime != creationTime)) {
     record->cpuUsage = 0;
   }
 }
@@ -86,34 +105,43 @@ void ClearUsages(ProcessList* list) {
   for (size_t i = 0; i < list->count; ++i) list->entries[i].cpuUsage = 0;
 }
 
+// The pause as measured by the performance counter, read right around the
+// time-stamp counter: Sleep can overrun by a clock tick or two (15.6 ms
+// each), which would read 3.05 GHz for 3.00. Where the counter cannot be
+// read or did not advance, the pause's nominal second.
 void MeasureClock() {
+  LARGE_INTEGER frequency = {}, before = {}, after = {};
+  bool counted = process_platform::QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 &&
+                 process_platform::QueryPerformanceCounter(&before);
   uint64_t start = process_platform::ReadTimeStampCounter();
   process_platform::Sleep(kSamplingPauseMs);
   uint64_t cycles = process_platform::ReadTimeStampCounter() - start;
-  MeasuredClockGHz = ClockGHzFromCycles(cycles);
+  counted = counted && process_platform::QueryPerformanceCounter(&after);
+  uint64_t ticks = counted ? static_cast<uint64_t>(after.QuadPart) - static_cast<uint64_t>(before.QuadPart) : 0;
+  static_assert(kSamplingPauseMs == 1000, "the nominal pause is one second of cycles");
+  uint64_t perSecond = ticks != 0 ? CyclesPerSecond(cycles, ticks, static_cast<uint64_t>(frequency.QuadPart)) : cycles;
+  MeasuredClockGHz = ClockGHzFromCycles(perSecond);
 }
 
 }  // namespace
 
 bool getProcessList2(int32_t* total, ProcessList* list) {
   if (list->count == 0) return false;
-  SYSTEM_INFO system;
-  process_platform::GetSystemInfo(&system);
-  Pass pass = {0, 0, system.dwNumberOfProcessors, nullptr, false};
-  if (pass.processors == 0) pass.processors = 1;  // never divide by zero on a platform that reports none
-  // Without the first pass's ways the second pass cannot tell a process that
-  // switched ways: the clock is still measured, the usage is not.
-  pass.firstWays = static_cast<SamplingWay*>(process_platform::HeapAlloc(list->count * sizeof(SamplingWay)));
+  ProcessAccess access = BeginProcessAccess();
+  Pass pass = {0, 0, CountActiveProcessors(), nullptr, &access, false};
+  // Without the first pass's samples the second pass cannot tell a process
+  // that switched ways: the clock is still measured, the usage is not.
+  pass.first = static_cast<FirstSample*>(process_platform::HeapAlloc(list->count * sizeof(FirstSample)));
 
   SystemTimesSample systemTimes;
   bool completed = RunPass(&pass, list, 0) && SampleSystemTimes(&systemTimes);
   if (completed) {
     MeasureClock();
     pass.second = true;
-    completed = pass.firstWays != nullptr && RunPass(&pass, list, pass.wallClock);
+    completed = pass.first != nullptr && RunPass(&pass, list, pass.wallClock);
   }
   if (completed) *total = TotalCpuUsage(&systemTimes);
-  if (pass.firstWays != nullptr) process_platform::HeapFree(pass.firstWays);
+  if (pass.first != nullptr) process_platform::HeapFree(pass.first);
   if (!completed) ClearUsages(list);
   return completed;
 }

@@ -1,14 +1,37 @@
-// Opening a process for querying, with the debug privilege asked for first.
+// Opening a process for its figures with the least rights that give them,
+// and the debug privilege only where it still opens a process, put back at
+// once.
 #pragma once
 
 #include <windows.h>
 
-// The access mask PROCESS_ALL_ACCESS of the older platform headers; the
-// newer 0x1FFFFF is refused by older systems.
-constexpr DWORD kProcessAllAccessLegacy = 0x1F0FFF;
+// What a process is opened for: its CPU times, or its times and its memory
+// counters through the same handle.
+enum ProcessFigures { kTimesOnly, kTimesAndMemory };
 
-// Enables SeDebugPrivilege in the process token (silently, on every call),
-// then opens `processId` with kProcessAllAccessLegacy or, failing that, with
-// PROCESS_QUERY_INFORMATION alone. Null when neither works; the caller closes
-// a handle it gets.
-HANDLE OpenProcessForQuery(DWORD processId);
+// How processes are opened during one sampling: decided once from the true
+// Windows version, and whether the debug privilege is worth asking for.
+struct ProcessAccess {
+  // PROCESS_QUERY_LIMITED_INFORMATION serves both figures from Vista on
+  // (GetProcessTimes, GetProcessMemoryInfo, GetProcessIoCounters); XP and
+  // Server 2003 know only PROCESS_QUERY_INFORMATION, and their
+  // GetProcessMemoryInfo asks PROCESS_VM_READ as well.
+  bool limitedRight;
+  // False once the token turned out not to hold the privilege (a host that
+  // is not elevated): no process after that asks for it again.
+  bool debugPrivilegeMayHelp;
+};
+
+// Reads the true version (RtlGetVersion, which no compatibility shim
+// changes). Where it cannot be read, the limited right alone: a system
+// without RtlGetVersion predates XP, and guessing XP on a later system would
+// ask memory rights of every process, lsass included.
+ProcessAccess BeginProcessAccess();
+
+// Opens `processId` for `figures` with the least rights, never with memory
+// rights from Vista on. A refusal (ERROR_ACCESS_DENIED) is asked again once
+// with SeDebugPrivilege enabled, where the token holds it, and the token is
+// put back as it was before this returns. On XP a process that refuses
+// PROCESS_VM_READ is opened for its times alone. Null when none of this
+// opens it; the caller closes a handle it gets.
+HANDLE OpenProcessForQuery(ProcessAccess* access, DWORD processId, ProcessFigures figures);

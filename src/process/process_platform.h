@@ -26,16 +26,27 @@ BOOL LookupPrivilegeValueA(const char* systemName, const char* name, LUID* luid)
 BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState, DWORD length,
                            TOKEN_PRIVILEGES* previousState, DWORD* returnLength);
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+DWORD GetLastError();
 
-void GetSystemInfo(SYSTEM_INFO* info);
+// Functions of ntdll.dll, found at run time in the module of the system
+// folder (by its full path); each answers STATUS_PROCEDURE_NOT_FOUND when it
+// cannot be found. RtlGetVersion tells the true version, which no
+// compatibility shim changes.
+LONG RtlGetVersion(RTL_OSVERSIONINFOW* info);
+LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength);
+
+// GetActiveProcessorCount (Windows 7 and later), looked up at run time; 0,
+// its own failure answer, where the system lacks it.
+DWORD GetActiveProcessorCount(WORD group);
+void GetNativeSystemInfo(SYSTEM_INFO* info);
+
 void GetSystemTimeAsFileTime(FILETIME* now);
 BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
 BOOL GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user);
 void Sleep(DWORD milliseconds);
 uint64_t ReadTimeStampCounter();
-// NtQuerySystemInformation, found by name in the loaded ntdll.dll; answers
-// STATUS_PROCEDURE_NOT_FOUND when it cannot be found.
-LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength);
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD size);
 BOOL GetProcessIoCounters(HANDLE process, IO_COUNTERS* counters);

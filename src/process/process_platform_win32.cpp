@@ -29,7 +29,59 @@ HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId) {
   return ::OpenProcess(access, inheritHandle, processId);
 }
 
-void GetSystemInfo(SYSTEM_INFO* info) { ::GetSystemInfo(info); }
+DWORD GetLastError() { return ::GetLastError(); }
+
+namespace {
+
+const LONG kProcedureNotFound = static_cast<LONG>(0xC000007AL);
+
+// ntdll.dll of the system folder, by its full path: a bare name could be
+// answered from the host's folder. The caller frees it.
+HMODULE LoadSystemNtdll() {
+  wchar_t path[MAX_PATH + 16];
+  UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const wchar_t kName[] = L"\\ntdll.dll";
+  for (size_t i = 0; i < sizeof kName / sizeof kName[0]; ++i) path[length + i] = kName[i];
+  return ::LoadLibraryW(path);
+}
+
+template <typename Function>
+Function ExportedFunction(HMODULE ntdll, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
+}
+
+}  // namespace
+
+LONG RtlGetVersion(RTL_OSVERSIONINFOW* info) {
+  typedef LONG(WINAPI * VersionFunction)(RTL_OSVERSIONINFOW*);
+  HMODULE ntdll = LoadSystemNtdll();
+  if (ntdll == nullptr) return kProcedureNotFound;
+  auto version = ExportedFunction<VersionFunction>(ntdll, "RtlGetVersion");
+  LONG status = version != nullptr ? version(info) : kProcedureNotFound;
+  ::FreeLibrary(ntdll);
+  return status;
+}
+
+LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength) {
+  typedef LONG(WINAPI * QueryFunction)(ULONG, void*, ULONG, ULONG*);
+  HMODULE ntdll = LoadSystemNtdll();
+  if (ntdll == nullptr) return kProcedureNotFound;
+  auto query = ExportedFunction<QueryFunction>(ntdll, "NtQuerySystemInformation");
+  LONG status = query != nullptr ? query(infoClass, buffer, length, returnLength) : kProcedureNotFound;
+  ::FreeLibrary(ntdll);
+  return status;
+}
+
+DWORD GetActiveProcessorCount(WORD group) {
+  typedef DWORD(WINAPI * CountFunction)(WORD);
+  // kernel32 is loaded with every process: asked for, never loaded.
+  HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+  auto count = kernel32 != nullptr ? ExportedFunction<CountFunction>(kernel32, "GetActiveProcessorCount") : nullptr;
+  return count != nullptr ? count(group) : 0;
+}
+
+void GetNativeSystemInfo(SYSTEM_INFO* info) { ::GetNativeSystemInfo(info); }
 
 void GetSystemTimeAsFileTime(FILETIME* now) { ::GetSystemTimeAsFileTime(now); }
 
@@ -43,16 +95,9 @@ void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
 
 uint64_t ReadTimeStampCounter() { return __rdtsc(); }
 
-LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength) {
-  typedef LONG(WINAPI * QueryFunction)(ULONG, void*, ULONG, ULONG*);
-  const LONG kProcedureNotFound = static_cast<LONG>(0xC000007AL);
-  HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-  if (ntdll == nullptr) return kProcedureNotFound;
-  auto query = reinterpret_cast<QueryFunction>(
-      reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQuerySystemInformation")));
-  if (query == nullptr) return kProcedureNotFound;
-  return query(infoClass, buffer, length, returnLength);
-}
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) { return ::QueryPerformanceCounter(count); }
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) { return ::QueryPerformanceFrequency(frequency); }
 
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD size) {
   return ::GetProcessMemoryInfo(process, counters, size);

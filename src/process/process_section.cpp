@@ -2,43 +2,22 @@
 
 #include "cJSON.h"
 #include "process/cpu_sampler.h"
-#include "process/process_access.h"
 #include "process/process_platform.h"
 #include "process/process_snapshot.h"
 #include "query/diagnostic_log.h"
 #include "query/shortenable_lists.h"
 #include "query/text_helpers.h"
 
-// Eight SIZE_T counters: 40 bytes in 32-bit processes, 72 in 64-bit ones.
-static_assert(sizeof(PROCESS_MEMORY_COUNTERS) == (sizeof(void*) == 8 ? 72 : 40), "PROCESS_MEMORY_COUNTERS");
 static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX");
 
 namespace {
 
-// Both counters must be readable for the memory figures to count; otherwise
-// the record keeps 0 in both. The I/O counters are read for that test alone
-// and not reported (kept: without it, a process that refuses them would get
-// memory figures where the report has always shown 0).
-void ReadMemoryCounters(ProcessEntry* record) {
-  HANDLE process = OpenProcessForQuery(record->processId);
-  if (process == nullptr) return;
-  PROCESS_MEMORY_COUNTERS memory = {};
-  memory.cb = sizeof memory;
-  IO_COUNTERS io = {};
-  if (process_platform::GetProcessMemoryInfo(process, &memory, sizeof memory) &&
-      process_platform::GetProcessIoCounters(process, &io)) {
-    record->workingSet = memory.WorkingSetSize;
-    record->pagefileUsage = memory.PagefileUsage;
-  }
-  process_platform::CloseHandle(process);
-}
-
-// False when the entry's object cannot be allocated.
-bool AddProcess(cJSON* info, ProcessEntry* record) {
+// False when the entry's object cannot be allocated. The memory figures
+// were read by the sampler's first pass, through the handle of its times.
+bool AddProcess(cJSON* info, const ProcessEntry* record) {
   cJSON* entry = cJSON_CreateObject();
   if (entry == nullptr) return false;
   cJSON_AddItemToArray(info, entry);
-  ReadMemoryCounters(record);
   cJSON_AddStringToObject(entry, "name", record->exeName);
   cJSON_AddNumberToObject(entry, "cpu_usage", record->cpuUsage);
   AddByteSizeString(entry, "mem", static_cast<double>(record->workingSet));
@@ -57,7 +36,7 @@ void OfferForShortening(cJSON* info, cJSON* count, const ProcessList* list) {
 
 // A container that cannot be allocated ends the section as failed: its
 // members would have nowhere to go.
-int ReportProcesses(cJSON* section, ProcessList* list, int32_t total) {
+int ReportProcesses(cJSON* section, const ProcessList* list, int32_t total) {
   cJSON* processes = cJSON_AddObjectToObject(section, "process");
   if (processes == nullptr) return -1;
   cJSON* count = cJSON_AddNumberToObject(processes, "count", static_cast<double>(list->count));

@@ -5,6 +5,7 @@
 
 #include "cJSON.h"
 #include "fake_host_platform.h"
+#include "fake_process_platform.h"
 #include "fault_injection.h"
 #include "host/core_device_section.h"
 #include "host_test_support.h"
@@ -193,7 +194,11 @@ TEST_F(CoreDevice, NoBufferForTheDriveListGivesAnEmptyList) {
 TEST_F(CoreDevice, CpuFromTheRecordAndTheMeasuredClock) {
   SetFakeCpuVendor("GenuineIntel");
   SetFakeCpuBrand("  Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz      ");
-  FakeHost().system.dwNumberOfProcessors = 12;
+  // "num" counts every active processor of every group, as the CPU usage
+  // share does: not GetSystemInfo's current group (or WOW64's 32).
+  FakeHost().system.dwNumberOfProcessors = 32;
+  ResetFakeProcesses();
+  FakeProcesses().processors = 96;
   ASSERT_EQ(GetCoreDeviceInfo(section), 0);
   const cJSON* cpu = cJSON_GetObjectItem(section, "cpu");
   EXPECT_EQ(MemberKeys(cpu), (Keys{"vendor", "brand", "type", "arch", "freq", "num"}));
@@ -202,16 +207,17 @@ TEST_F(CoreDevice, CpuFromTheRecordAndTheMeasuredClock) {
   EXPECT_EQ(StringAt(cpu, "type"), "Pentium, Cpu Model 58, Stepping 9");
   EXPECT_EQ(StringAt(cpu, "arch"), "Intel x86, CPU vendor is 6");
   EXPECT_EQ(NumberAt(cpu, "freq"), 0);  // never measured since load
-  EXPECT_EQ(NumberAt(cpu, "num"), 12);
+  EXPECT_EQ(NumberAt(cpu, "num"), 96);
 
   // The rate follows the sampler; the record does not.
   MeasuredClockGHz = 3.3f;
-  FakeHost().system.dwNumberOfProcessors = 2;
+  FakeProcesses().processors = 2;
   cJSON* again = cJSON_CreateObject();
   ASSERT_EQ(GetCPUInfo(again), 0);
   EXPECT_EQ(NumberAt(again, "freq"), static_cast<double>(3.3f));
-  EXPECT_EQ(NumberAt(again, "num"), 12);
+  EXPECT_EQ(NumberAt(again, "num"), 96);
   cJSON_Delete(again);
+  ResetFakeProcesses();
 }
 
 TEST_F(CoreDevice, MemoryFiguresAreThoseOfTheFirstFill) {

@@ -85,6 +85,10 @@ def check_sections(report, log_lines):
     if process:
         listed = process["process"]
         assert listed["count"] == len(listed["info"]), "count %r for %d processes" % (listed["count"], len(listed["info"]))
+        # Shares of the whole machine; -1 only for system times that cannot be read.
+        for entry in listed["info"]:
+            assert 0 <= entry["cpu_usage"] <= 100, "cpu_usage %r" % entry["cpu_usage"]
+        assert -1 <= process["totalCpuUsage"] <= 100, "totalCpuUsage %r" % process["totalCpuUsage"]
     if process and LOST_MEASUREMENT in log_lines:
         assert process["totalCpuUsage"] == 0, "totalCpuUsage %r without a measurement" % process["totalCpuUsage"]
         assert all(p["cpu_usage"] == 0 for p in process["process"]["info"]), "cpu_usage without a measurement"

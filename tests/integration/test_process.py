@@ -121,6 +121,18 @@ class ProcessSection(unittest.TestCase):
         self.assertGreater(grown, 200 * 1024 ** 2)
         self.assertGreater(byte_count(own_entry(touched)["vmem"]), 256 * 1024 ** 2)
 
+    def test_token_is_left_as_the_host_had_it(self):
+        # Wine's token holds SeDebugPrivilege, disabled; every process opens
+        # without it, so the call has no reason to touch it at all, and a
+        # host that enabled it itself keeps it enabled.
+        SE_PRIVILEGE_ENABLED = 2
+        self.assertGreaterEqual(self.facts["debugBefore"], 0, "the host's token holds no SeDebugPrivilege: %r" % self.facts)
+        self.assertEqual(self.facts["debugBefore"] & SE_PRIVILEGE_ENABLED, 0, self.facts)
+        self.assertEqual(self.facts["debugAfter"], self.facts["debugBefore"])
+        enabled, _, _ = run_host("--enable-debug")
+        self.assertTrue(enabled["debugBefore"] & SE_PRIVILEGE_ENABLED, enabled)
+        self.assertEqual(enabled["debugAfter"], enabled["debugBefore"])
+
     def test_own_cpu_usage_follows_one_busy_thread(self):
         share = 100.0 / self.facts["processors"]
         tolerance = max(2.0, share / 3)

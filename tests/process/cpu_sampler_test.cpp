@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "process/cpu_sampler.h"
@@ -26,7 +27,7 @@ class CpuSampler : public ProcessTest {
   }
   FakeProcess& AddUnopenable(DWORD processId) {
     FakeProcess& process = Add(processId, {});
-    process.allowsAllAccess = process.allowsQuery = false;
+    process.grants = process.grantsWithDebug = kGrantsNothing;
     return process;
   }
   int Sample() {
@@ -165,7 +166,7 @@ TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
     void (*arrange)();
   };
   const std::vector<Case> cases = {
-      {"table too large for 128 KiB", [] { FakeProcesses().tableEntryBytes = 0x10000; }},
+      {"table beyond the bound", [] { FakeProcesses().tableTailBytes = kMaxProcessTableBytes; }},
       {"no NtQuerySystemInformation", [] { FakeProcesses().ntQueryMissing = true; }},
       {"NtQuerySystemInformation fails", [] { fakes::FailOperation("NtQuerySystemInformation"); }},
       // Blocks 1 and 2 are the list and the sampler's; 3 and 4 the two tables.
@@ -189,27 +190,27 @@ TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
 TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
   struct Case {
     const char* what;
-    std::vector<int> failingOpens;  // OpenProcess calls that fail (two per unopenable pass)
+    std::vector<int> failingOpens;  // OpenProcess calls that fail (one a pass: no debug privilege to retry with)
     std::vector<std::vector<FakeTableRow>> tables;
     const char* failingInTheFirstPass = nullptr;  // an operation whose first call fails
   };
   const std::vector<Case> cases = {
       // Own times T = 1,000,000 first; the mixed fields would give 3.
-      {"opened, then only in the table", {2, 3}, {{{0, 100000000, 0}, {8, 5000000, 0}}}},
+      {"opened, then only in the table", {2}, {{{0, 100000000, 0}, {8, 5000000, 0}}}},
       // The table first (a share of 5 since boot); the mixed fields would give -39.
-      {"in the table, then opened", {1, 2}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
+      {"in the table, then opened", {1}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
       // The fields would give -2500.
       {"in the table, then gone from it",
-       {1, 2, 3, 4},
+       {1, 2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}, {{0, 100200000, 0}}}},
       // Not sampled first: fields without a first sample would give the
       // share since boot, 5, through the table.
       {"opened but its times failed, then only in the table",
-       {2, 3},
+       {2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}},
        "GetProcessTimes"},
       {"the table unreadable, then readable",
-       {1, 2, 3, 4},
+       {1, 2},
        {{{0, 95000000, 0}, {8, 5000000, 0}}},
        "NtQuerySystemInformation"},
   };
@@ -217,6 +218,7 @@ TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
     FreeProcessList(&list);
     SetUp();
     Add(8, {{4000000, 0}, {40000000, 0}});
+    FakeProcesses().debugPrivilegeHeld = false;
     for (int call : c.failingOpens) fakes::FailOperation("OpenProcess", call);
     if (c.failingInTheFirstPass != nullptr) fakes::FailOperation(c.failingInTheFirstPass, 1);
     FakeProcesses().tables = c.tables;
@@ -270,13 +272,156 @@ TEST_F(CpuSampler, EveryReadingAtItsPlaceInThePasses) {
   EXPECT_FLOAT_EQ(MeasuredClockGHz, 2.60f);
 }
 
+// The share divides by every active processor of every group: a 96-thread
+// machine of two groups, and a 32-bit process under WOW64 on 48, whose
+// GetSystemInfo would say 64 and 32. A process using 75 % of the machine
+// reads 75, not 112 or 150.
+TEST_F(CpuSampler, ShareCountsEveryProcessorOfEveryGroup) {
+  struct Case {
+    const char* what;
+    DWORD processors, perGroup;
+    bool countMissing;
+  };
+  const std::vector<Case> cases = {
+      {"two groups", 96, 64, false},
+      {"one group", 48, 64, false},
+      {"before Windows 7, GetNativeSystemInfo", 48, 64, true},
+      {"no processors reported", 0, 64, true},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    FakeProcesses().processors = c.processors;
+    FakeProcesses().processorsPerGroup = c.perGroup;
+    FakeProcesses().activeProcessorCountMissing = c.countMissing;
+    uint64_t busy = uint64_t{std::max<DWORD>(c.processors, 1)} * 7500000;  // 75 % of one second
+    Add(8, {{1000000000, 0}, {1000000000 + busy, 0}});
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(Usages(list), std::vector<int>{75}) << c.what;
+    EXPECT_EQ(FakeProcesses().processorGroupsAsked, std::vector<DWORD>{0xFFFF}) << c.what;
+  }
+}
+
+// Samples that would give more than the whole machine or less than nothing
+// (-222 from the own times of a new process, 104 from the table) are
+// bounded; an identifier freed and reused during the pause names another
+// process, with another creation time, which gets no usage from the first
+// one's times.
+TEST_F(CpuSampler, UsageStaysWithin0To100AndAReusedIdentifierGetsNone) {
+  struct Case {
+    const char* what;
+    std::vector<FakeTimes> times;
+    std::vector<uint64_t> creationTimes;
+    int usage;
+  };
+  const std::vector<Case> cases = {
+      {"the same process", {{40000000, 0}, {50000000, 0}}, {7, 7}, 25},
+      {"reused: the new one has used less", {{940000000, 0}, {50000000, 0}}, {7, 9}, 0},
+      {"reused: the new one has used more", {{0, 4}, {50000000, 0}}, {7, 9}, 0},
+      {"more than the machine", {{4, 0}, {50000004, 0}}, {7, 7}, 100},
+      {"times that went back", {{940000000, 0}, {50000000, 0}}, {7, 7}, 0},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    Add(8, c.times).creationTimes = c.creationTimes;
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(Usages(list), std::vector<int>{c.usage}) << c.what;
+  }
+}
+
+TEST_F(CpuSampler, ReusedIdentifierInTheProcessTableGetsNone) {
+  struct Case {
+    const char* what;
+    uint64_t secondCreateTime;
+    int usage;
+  };
+  for (const Case& c : {Case{"the same process", 7, 25}, Case{"another process since", 9, 0}}) {
+    FreeProcessList(&list);
+    SetUp();
+    AddUnopenable(12);
+    // The new process's sum is below the old one's: -222 without the test.
+    FakeProcesses().tables = {{{0, 900, 0, 0}, {12, 30, 20, 7}}, {{0, 1050, 0, 0}, {12, 60, 40, c.secondCreateTime}}};
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(Usages(list), std::vector<int>{c.usage}) << c.what;
+  }
+}
+
+// Sleep overran by 31 ms (two clock ticks of 15.6 ms): 3.093e9 cycles in
+// 1.031 s are 3.00 GHz, one hundredth up as ever: 3.01, not 3.10. Where the
+// performance counter cannot be read, the nominal second.
+TEST_F(CpuSampler, ClockDividesByThePauseAsMeasured) {
+  struct Case {
+    const char* what;
+    DWORD overrunMs;
+    bool counterFails;
+    float ghz;
+  };
+  const std::vector<Case> cases = {
+      {"overrun by 31 ms", 31, false, 3.01f},
+      {"no counter", 31, true, 3.10f},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    Add(8, {{1, 1}});
+    FakeProcesses().cyclesPerSleep = 3093000000ull;
+    FakeProcesses().sleepOverrunMs = c.overrunMs;
+    FakeProcesses().performanceCounterFails = c.counterFails;
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_FLOAT_EQ(MeasuredClockGHz, c.ghz) << c.what;
+  }
+}
+
+// The table of a real machine is larger than the first buffer and grows
+// between two calls: asked again into the length the system answered, with
+// room to grow, until it fits; never beyond the bound.
+TEST_F(CpuSampler, ProcessTableIsSizedByWhatTheSystemAnswers) {
+  struct Case {
+    const char* what;
+    ULONG tail, growth;
+    int callsPerPass;  // 0: as many as the bounds allow, the usage then 0
+  };
+  const ULONG k200Processes = 251 * 1024;  // a 64-bit desktop of 200 processes and 2,400 threads
+  const std::vector<Case> cases = {
+      {"fits at once", 0, 0, 1},
+      {"a desktop's table", k200Processes, 0, 2},
+      {"growing by 50 KiB between calls", k200Processes, 50 * 1024, 2},
+      {"growing faster than any room", k200Processes, 0x800000, 0},
+      {"beyond the bound", kMaxProcessTableBytes, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    AddUnopenable(12);
+    const std::vector<FakeTableRow> first = {{0, 900, 0}, {12, 30, 20}}, second = {{0, 1050, 0}, {12, 60, 40}};
+    FakeProcesses().tables.assign(std::max(c.callsPerPass, 1), first);
+    FakeProcesses().tables.push_back(second);
+    FakeProcesses().tableTailBytes = c.tail;
+    FakeProcesses().tableGrowthPerCall = c.growth;
+    EXPECT_EQ(Sample(), 1) << c.what;
+    const std::vector<ULONG>& lengths = FakeProcesses().tableLengths;
+    EXPECT_EQ(lengths.front(), kFirstProcessTableBytes) << c.what;
+    for (ULONG length : lengths) EXPECT_LE(length, kMaxProcessTableBytes) << c.what;
+    if (c.callsPerPass != 0) {
+      EXPECT_EQ(lengths.size(), 2u * c.callsPerPass) << c.what;
+      EXPECT_EQ(Usages(list), std::vector<int>{25}) << c.what;
+    } else {
+      EXPECT_GE(lengths.size(), 4u) << c.what;
+      EXPECT_LE(lengths.size(), 2u * kProcessTableAttempts) << c.what;
+      EXPECT_EQ(Usages(list), std::vector<int>{0}) << c.what;
+    }
+    EXPECT_EQ(fakes::OutstandingSummary(), "block=1") << c.what;  // the list alone
+  }
+}
+
 class ProcessTableFallback : public ProcessTest {};
 
 TEST_F(ProcessTableFallback, FirstSampleIsTheShareSinceBootAndTheLastEntryCounts) {
   FakeProcesses().tables = {{{0, 800, 0}, {9, 100, 50}, {12, 30, 20}}};
-  uint64_t thisProcess = 0, allProcesses = 0;
+  uint64_t thisProcess = 0, allProcesses = 0, creation = 5;
   int32_t usage = kUntouched;
-  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), 0);
+  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), 0);
   EXPECT_EQ(usage, 5);
   EXPECT_EQ(thisProcess, 50u);
   EXPECT_EQ(allProcesses, 1000u);
@@ -287,10 +432,10 @@ TEST_F(ProcessTableFallback, TableThatCannotBeReadWritesNothing) {
   for (const char* failing : {"NtQuerySystemInformation", "HeapAlloc"}) {
     fakes::ResetFaults();
     fakes::FailOperation(failing);
-    uint64_t thisProcess = 3, allProcesses = 4;
+    uint64_t thisProcess = 3, allProcesses = 4, creation = 5;
     int32_t usage = kUntouched;
-    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage), -1) << failing;
-    EXPECT_EQ(thisProcess + allProcesses, 7u) << failing;
+    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), -1) << failing;
+    EXPECT_EQ(thisProcess + allProcesses + creation, 12u) << failing;
     EXPECT_EQ(usage, kUntouched) << failing;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << failing;
   }

@@ -9,6 +9,7 @@
 
 #include "fault_injection.h"
 #include "process/process_platform.h"
+#include "process/processor_count.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ enum class HandleKind { kSnapshot, kToken, kProcess };
 struct OpenHandle {
   HandleKind kind;
   size_t processIndex;  // kProcess: which process; kSnapshot: next entry
+  DWORD access;         // what the handle was granted
 };
 
 std::map<HANDLE, OpenHandle>& Handles() {
@@ -24,11 +26,11 @@ std::map<HANDLE, OpenHandle>& Handles() {
   return handles;
 }
 
-HANDLE NewHandle(HandleKind kind, size_t index) {
+HANDLE NewHandle(HandleKind kind, size_t index, DWORD access = 0) {
   static uintptr_t next = 0x100;
   HANDLE handle = reinterpret_cast<HANDLE>(next);
   next += 4;
-  Handles()[handle] = {kind, index};
+  Handles()[handle] = {kind, index, access};
   fakes::Acquired("handle");
   return handle;
 }
@@ -38,10 +40,25 @@ OpenHandle* Find(HANDLE handle, HandleKind kind) {
   return it != Handles().end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
-FakeProcess* ProcessOf(HANDLE handle) {
+const DWORD kLimited = 0x1000;
+
+bool Vista() { return FakeProcesses().windowsMajor >= 6; }
+
+// The process of a handle that was granted one of `anyOf` and every right of
+// `allOf`; null, with access denied, otherwise.
+FakeProcess* ProcessOf(HANDLE handle, DWORD anyOf = ~0u, DWORD allOf = 0) {
   OpenHandle* open = Find(handle, HandleKind::kProcess);
-  return open != nullptr ? &FakeProcesses().processes[open->processIndex] : nullptr;
+  if (open == nullptr) return nullptr;
+  if ((open->access & anyOf) == 0 || (open->access & allOf) != allOf) {
+    FakeProcesses().lastError = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  return &FakeProcesses().processes[open->processIndex];
 }
+
+// Reading a process's times and counters: the query right, or from Vista on
+// the limited one.
+DWORD QueryRights() { return PROCESS_QUERY_INFORMATION | (Vista() ? kLimited : 0); }
 
 template <typename T>
 const T& Nth(const std::vector<T>& answers, int call) {
@@ -61,6 +78,11 @@ void Spend(const char* operation) {
   fake.wallClock += spent;
   fake.timeStampCounter += spent * fake.cyclesPer100ns;
   fake.machineTimes.user += spent * fake.processors;
+}
+
+ULONG TableStride() {
+  ULONG stride = FakeProcesses().tableEntryBytes;
+  return stride != 0 ? stride : sizeof(SYSTEM_PROCESS_INFORMATION);
 }
 
 void FillEntry(PROCESSENTRY32* entry, const FakeProcess& process) {
@@ -89,6 +111,14 @@ FakeProcess MakeProcess(DWORD processId, const std::string& exeName) {
   process.processId = processId;
   process.exeName = exeName;
   return process;
+}
+
+ULONG FakeTableLength(int call) {
+  const FakeProcessPlatform& fake = FakeProcesses();
+  const std::vector<FakeTableRow>& rows = Nth(fake.tables, call);
+  uint64_t needed =
+      uint64_t{rows.size()} * TableStride() + fake.tableTailBytes + uint64_t(call) * fake.tableGrowthPerCall;
+  return static_cast<ULONG>(std::min<uint64_t>(needed, 0xFFFFFFFFu));
 }
 
 namespace process_platform {
@@ -141,7 +171,7 @@ HANDLE GetCurrentProcess() {
 BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
   if (fakes::ShouldFail("OpenProcessToken") || process != reinterpret_cast<HANDLE>(-1)) return FALSE;
   FakeProcesses().tokenAccess.push_back(access);
-  *token = NewHandle(HandleKind::kToken, 0);
+  *token = NewHandle(HandleKind::kToken, 0, access);
   return TRUE;
 }
 
@@ -152,35 +182,103 @@ BOOL LookupPrivilegeValueA(const char* systemName, const char* name, LUID* luid)
   return TRUE;
 }
 
+// As Microsoft documents it: the token needs TOKEN_ADJUST_PRIVILEGES, and
+// TOKEN_QUERY for the previous state, which lists only the privileges the
+// call changed; enabling one the token does not hold succeeds with
+// ERROR_NOT_ALL_ASSIGNED. The fake's token knows SeDebugPrivilege (LUID 20).
 BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState, DWORD length,
                            TOKEN_PRIVILEGES* previousState, DWORD* returnLength) {
   if (fakes::ShouldFail("AdjustTokenPrivileges")) return FALSE;
-  FakeProcesses().adjusts.push_back({Find(token, HandleKind::kToken) != nullptr, disableAll, newState->PrivilegeCount,
-                                     newState->Privileges[0].Attributes, newState->Privileges[0].Luid, length,
-                                     previousState != nullptr || returnLength != nullptr});
+  FakeProcessPlatform& fake = FakeProcesses();
+  OpenHandle* open = Find(token, HandleKind::kToken);
+  fake.adjusts.push_back({open != nullptr, disableAll, newState->PrivilegeCount, newState->Privileges[0].Attributes,
+                          newState->Privileges[0].Luid, length, previousState != nullptr || returnLength != nullptr});
+  if (open == nullptr || (open->access & TOKEN_ADJUST_PRIVILEGES) == 0 ||
+      (previousState != nullptr && (open->access & TOKEN_QUERY) == 0)) {
+    fake.lastError = ERROR_ACCESS_DENIED;
+    return FALSE;
+  }
+  if (previousState != nullptr && length < sizeof(TOKEN_PRIVILEGES)) {
+    fake.lastError = ERROR_INSUFFICIENT_BUFFER;
+    return FALSE;
+  }
+  bool wasEnabled = fake.debugPrivilegeEnabled;
+  bool notAssigned = false;
+  for (DWORD i = 0; i < newState->PrivilegeCount; ++i) {
+    if (newState->Privileges[i].Luid.LowPart != 20 || newState->Privileges[i].Luid.HighPart != 0) continue;
+    bool enable = (newState->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    if (enable && !fake.debugPrivilegeHeld)
+      notAssigned = true;
+    else
+      fake.debugPrivilegeEnabled = enable;
+  }
+  if (previousState != nullptr) {
+    previousState->PrivilegeCount = wasEnabled != fake.debugPrivilegeEnabled ? 1 : 0;
+    previousState->Privileges[0].Luid = {20, 0};
+    previousState->Privileges[0].Attributes = wasEnabled ? SE_PRIVILEGE_ENABLED : 0;
+  }
+  if (returnLength != nullptr) *returnLength = sizeof(TOKEN_PRIVILEGES);
+  fake.lastError = notAssigned ? ERROR_NOT_ALL_ASSIGNED : ERROR_SUCCESS;
   return TRUE;
 }
 
+// A process grants what it grants the host, and more while the debug
+// privilege is enabled; XP refuses the limited right it does not know.
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId) {
-  if (fakes::ShouldFail("OpenProcess")) return nullptr;
   FakeProcessPlatform& fake = FakeProcesses();
-  fake.opens.push_back({access, inheritHandle, processId});
+  if (fakes::ShouldFail("OpenProcess")) {
+    fake.lastError = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  fake.opens.push_back({access, inheritHandle, processId, fake.debugPrivilegeEnabled});
   for (size_t i = 0; i < fake.processes.size(); ++i) {
     const FakeProcess& process = fake.processes[i];
     if (process.processId != processId) continue;
-    bool allowed = (access == 0x1F0FFF && process.allowsAllAccess) ||
-                   (access == PROCESS_QUERY_INFORMATION && process.allowsQuery);
+    DWORD granted = process.grants | (fake.debugPrivilegeEnabled ? process.grantsWithDebug : 0);
+    if (!Vista()) granted &= ~kLimited;
+    bool allowed = access != 0 && (access & ~granted) == 0;
     Spend("OpenProcess");
-    return allowed ? NewHandle(HandleKind::kProcess, i) : nullptr;
+    fake.lastError = allowed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return allowed ? NewHandle(HandleKind::kProcess, i, access) : nullptr;
   }
   Spend("OpenProcess");
+  fake.lastError = ERROR_INVALID_PARAMETER;  // no such process
   return nullptr;
 }
 
-void GetSystemInfo(SYSTEM_INFO* info) {
-  fakes::ShouldFail("GetSystemInfo");
+DWORD GetLastError() {
+  fakes::ShouldFail("GetLastError");
+  return FakeProcesses().lastError;
+}
+
+LONG RtlGetVersion(RTL_OSVERSIONINFOW* info) {
+  if (fakes::ShouldFail("RtlGetVersion")) return static_cast<LONG>(0xC0000001L);
+  const FakeProcessPlatform& fake = FakeProcesses();
+  if (fake.rtlGetVersionMissing) return static_cast<LONG>(0xC000007AL);
+  if (info->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW)) return static_cast<LONG>(0xC000000DL);
+  info->dwMajorVersion = fake.windowsMajor;
+  info->dwMinorVersion = fake.windowsMajor == 5 ? 1 : 0;
+  info->dwBuildNumber = fake.windowsMajor == 5 ? 2600 : 19045;
+  return 0;
+}
+
+DWORD GetActiveProcessorCount(WORD group) {
+  if (fakes::ShouldFail("GetActiveProcessorCount")) return 0;
+  FakeProcessPlatform& fake = FakeProcesses();
+  fake.processorGroupsAsked.push_back(group);
+  if (fake.activeProcessorCountMissing) return 0;
+  if (group == kAllProcessorGroups) return fake.processors;
+  DWORD perGroup = std::max<DWORD>(fake.processorsPerGroup, 1);
+  DWORD groups = (fake.processors + perGroup - 1) / perGroup;
+  if (DWORD{group} >= groups) return 0;
+  return DWORD{group} + 1 < groups ? perGroup : fake.processors - perGroup * (groups - 1);
+}
+
+void GetNativeSystemInfo(SYSTEM_INFO* info) {
+  fakes::ShouldFail("GetNativeSystemInfo");
   memset(info, 0, sizeof *info);
-  info->dwNumberOfProcessors = FakeProcesses().processors;
+  const FakeProcessPlatform& fake = FakeProcesses();
+  info->dwNumberOfProcessors = std::min(fake.processors, fake.processorsPerGroup);
 }
 
 void GetSystemTimeAsFileTime(FILETIME* now) {
@@ -191,10 +289,10 @@ void GetSystemTimeAsFileTime(FILETIME* now) {
 
 BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user) {
   if (fakes::ShouldFail("GetProcessTimes")) return FALSE;
-  FakeProcess* owner = ProcessOf(process);
+  FakeProcess* owner = ProcessOf(process, QueryRights());
   if (owner == nullptr || owner->times.empty()) return FALSE;
+  *creation = ToFileTime(owner->creationTimes.empty() ? 0 : Nth(owner->creationTimes, owner->timesCalls));
   const FakeTimes& times = Nth(owner->times, owner->timesCalls++);
-  *creation = ToFileTime(1);
   *exit = ToFileTime(0);
   *kernel = ToFileTime(times.kernel);
   *user = ToFileTime(times.user);
@@ -219,7 +317,7 @@ void Sleep(DWORD milliseconds) {
   FakeProcessPlatform& fake = FakeProcesses();
   fake.sleeps.push_back(milliseconds);
   fake.timeStampCounter += fake.cyclesPerSleep;
-  uint64_t slept = uint64_t{milliseconds} * fake.wallClockPerSleptMs;
+  uint64_t slept = (uint64_t{milliseconds} + fake.sleepOverrunMs) * fake.wallClockPerSleptMs;
   fake.wallClock += slept;
   // Kernel time includes idle time.
   fake.machineTimes.idle += slept * fake.processors;
@@ -233,32 +331,56 @@ uint64_t ReadTimeStampCounter() {
   return reading;
 }
 
-LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG*) {
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (fakes::ShouldFail("QueryPerformanceCounter") || FakeProcesses().performanceCounterFails) return FALSE;
+  count->QuadPart = static_cast<LONGLONG>(FakeProcesses().wallClock);
+  Spend("QueryPerformanceCounter");
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (fakes::ShouldFail("QueryPerformanceFrequency") || FakeProcesses().performanceCounterFails) return FALSE;
+  frequency->QuadPart = 10000000;  // the wall clock's 100 ns units
+  return TRUE;
+}
+
+LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength) {
   if (fakes::ShouldFail("NtQuerySystemInformation")) return static_cast<LONG>(0xC0000001L);
   FakeProcessPlatform& fake = FakeProcesses();
   if (fake.ntQueryMissing) return static_cast<LONG>(0xC000007AL);
   if (infoClass != 5) return static_cast<LONG>(0xC0000003L);
   fake.tableLengths.push_back(length);
   Spend("NtQuerySystemInformation");  // the table is as it was when asked for
-  const std::vector<FakeTableRow>& rows = Nth(fake.tables, fake.ntQueryCalls++);
-  ULONG stride = fake.tableEntryBytes != 0 ? fake.tableEntryBytes : sizeof(SYSTEM_PROCESS_INFORMATION);
-  if (rows.empty() || rows.size() * stride > length) return static_cast<LONG>(0xC0000004L);
+  int call = fake.ntQueryCalls++;
+  const std::vector<FakeTableRow>& rows = Nth(fake.tables, call);
+  ULONG stride = TableStride();
+  ULONG needed = FakeTableLength(call);
+  if (rows.empty()) return static_cast<LONG>(0xC0000001L);
+  if (needed > length) {
+    if (returnLength != nullptr) *returnLength = needed;
+    return static_cast<LONG>(0xC0000004L);
+  }
   memset(buffer, 0xCC, length);  // what follows the entries is not theirs
   for (size_t i = 0; i < rows.size(); ++i) {
     SYSTEM_PROCESS_INFORMATION entry = {};
     entry.NextEntryOffset = i + 1 < rows.size() ? stride : 0;
+    entry.CreateTime.QuadPart = static_cast<LONGLONG>(rows[i].createTime);
     entry.UserTime.QuadPart = static_cast<LONGLONG>(rows[i].userTime);
     entry.KernelTime.QuadPart = static_cast<LONGLONG>(rows[i].kernelTime);
     entry.UniqueProcessId = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(rows[i].processId));
     memcpy(static_cast<char*>(buffer) + i * stride, &entry, sizeof entry);
   }
+  if (returnLength != nullptr) *returnLength = needed;
   return 0;
 }
 
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD size) {
   if (fakes::ShouldFail("GetProcessMemoryInfo")) return FALSE;
   FakeProcesses().memoryCounterSizes.push_back(size);
-  FakeProcess* owner = ProcessOf(process);
+  // Microsoft's reference: the query or the limited right from Vista on; on
+  // XP and Server 2003 the query right and PROCESS_VM_READ.
+  FakeProcess* owner = Vista() ? ProcessOf(process, QueryRights())
+                               : ProcessOf(process, ~0u, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
   if (owner == nullptr || size != sizeof(PROCESS_MEMORY_COUNTERS)) return FALSE;
   memset(counters, 0, sizeof *counters);
   counters->cb = size;
@@ -268,7 +390,7 @@ BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWO
 }
 
 BOOL GetProcessIoCounters(HANDLE process, IO_COUNTERS* counters) {
-  if (fakes::ShouldFail("GetProcessIoCounters") || ProcessOf(process) == nullptr) return FALSE;
+  if (fakes::ShouldFail("GetProcessIoCounters") || ProcessOf(process, QueryRights()) == nullptr) return FALSE;
   memset(counters, 0, sizeof *counters);
   return TRUE;
 }

@@ -55,7 +55,7 @@ TEST_F(ProcessSection, ListsEveryProcessThenTheTotalAndTheMemoryLoad) {
   a.workingSet = 2 * 1048576;
   a.pagefileUsage = 1536;
   FakeProcess& b = Add(12, "b\tc.exe");
-  b.allowsAllAccess = b.allowsQuery = false;
+  b.grants = b.grantsWithDebug = kGrantsNothing;
   FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}}, {{0, 1050, 0}, {12, 60, 40}}};  // 50 of 200
   FakeProcesses().systemTimes = {{1000, 2000, 1000}, {1250, 2500, 1500}};
   EXPECT_EQ(GetProcessInfo(section), 0);
@@ -71,7 +71,9 @@ TEST_F(ProcessSection, ListsEveryProcessThenTheTotalAndTheMemoryLoad) {
   EXPECT_EQ(FakeProcesses().memoryStatusLengths, std::vector<DWORD>{64});
 }
 
-TEST_F(ProcessSection, EightyProcessesInSnapshotOrderEachOpenedThreeTimes) {
+// Each process is opened once a pass, its memory read through the handle of
+// its first times, and the token is never touched for processes that open.
+TEST_F(ProcessSection, EightyProcessesInSnapshotOrderEachOpenedOnceAPass) {
   Add(0, "[System Process]");
   Add(4, "System");
   for (int i = 0; i < 80; ++i) Add(100 + i, "p" + std::to_string(i) + ".exe");
@@ -80,8 +82,8 @@ TEST_F(ProcessSection, EightyProcessesInSnapshotOrderEachOpenedThreeTimes) {
   std::vector<std::string> names = InfoTexts("name");
   ASSERT_EQ(names.size(), 80u);
   for (int i = 0; i < 80; ++i) EXPECT_EQ(names[i], "\"p" + std::to_string(i) + ".exe\"");
-  EXPECT_EQ(FakeProcesses().opens.size(), 3u * 80);
-  EXPECT_EQ(FakeProcesses().adjusts.size(), 3u * 80);
+  EXPECT_EQ(FakeProcesses().opens.size(), 2u * 80);
+  EXPECT_EQ(FakeProcesses().adjusts.size(), 0u);
 }
 
 TEST_F(ProcessSection, MemoryCountersThatCannotBeReadGiveZeroBytes) {
@@ -139,7 +141,7 @@ TEST_F(ProcessSection, SamplerFailingCostsOnlyTheMeasurement) {
   a.times = {{40000000, 0}, {50000000, 0}};
   a.workingSet = 4096;
   FakeProcess& b = Add(12, "b.exe");
-  b.allowsAllAccess = b.allowsQuery = false;
+  b.grants = b.grantsWithDebug = kGrantsNothing;
   FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}}};
   fakes::FailOperation("GetSystemTimes", 1);
   cJSON* root = ParseReport(RunQuery(kProcessOnly));

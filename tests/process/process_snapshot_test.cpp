@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "process/process_access.h"
 #include "process/process_platform.h"
 #include "process/process_snapshot.h"
 #include "process_test_fixture.h"
@@ -111,79 +110,6 @@ TEST_F(ProcessSnapshot, NameIsCutBeforeADoubleByteCharacterThatWouldNotFit) {
     memset(fitted, 'z', sizeof fitted);
     FitExeName(fitted, c.name.c_str());
     EXPECT_EQ(std::string(fitted), c.fitted) << c.name.size();
-  }
-}
-
-class ProcessAccess : public ProcessTest {};
-
-TEST_F(ProcessAccess, EnablesTheDebugPrivilegeOnEveryOpen) {
-  FakeProcesses().processes = {MakeProcess(8, "a.exe")};
-  for (int i = 0; i < 2; ++i) {
-    HANDLE process = OpenProcessForQuery(8);
-    ASSERT_NE(process, nullptr);
-    process_platform::CloseHandle(process);
-  }
-  const FakeProcessPlatform& fake = FakeProcesses();
-  EXPECT_EQ(fake.tokenAccess, (std::vector<DWORD>{0x20, 0x20}));
-  EXPECT_EQ(fake.privilegeNames, (std::vector<std::string>{"SeDebugPrivilege", "SeDebugPrivilege"}));
-  ASSERT_EQ(fake.adjusts.size(), 2u);
-  const FakeAdjustCall& adjust = fake.adjusts[0];
-  EXPECT_TRUE(adjust.tokenOpen);
-  EXPECT_FALSE(adjust.disableAll);
-  EXPECT_EQ(adjust.privilegeCount, 1u);
-  EXPECT_EQ(adjust.attributes, 2u);
-  EXPECT_EQ(adjust.luid.LowPart, 20u);
-  EXPECT_EQ(adjust.length, 16u);
-  EXPECT_FALSE(adjust.asksPreviousState);
-}
-
-TEST_F(ProcessAccess, AllAccessFirstThenQueryAccessAlone) {
-  struct Case {
-    bool allowsAll, allowsQuery;
-    bool opened;
-    std::vector<DWORD> masks;
-  };
-  const std::vector<Case> cases = {
-      {true, true, true, {0x1F0FFF}},
-      {false, true, true, {0x1F0FFF, 0x400}},
-      {false, false, false, {0x1F0FFF, 0x400}},
-  };
-  for (const Case& c : cases) {
-    ResetFakeProcesses();
-    FakeProcess process = MakeProcess(8, "a.exe");
-    process.allowsAllAccess = c.allowsAll;
-    process.allowsQuery = c.allowsQuery;
-    FakeProcesses().processes = {process};
-    HANDLE handle = OpenProcessForQuery(8);
-    EXPECT_EQ(handle != nullptr, c.opened);
-    std::vector<DWORD> masks;
-    for (const FakeOpenCall& open : FakeProcesses().opens) {
-      masks.push_back(open.access);
-      EXPECT_FALSE(open.inherit);
-      EXPECT_EQ(open.processId, 8u);
-    }
-    EXPECT_EQ(masks, c.masks);
-    if (handle != nullptr) process_platform::CloseHandle(handle);
-  }
-}
-
-TEST_F(ProcessAccess, PrivilegeStepFailingSilentlyStillOpensTheProcess) {
-  FakeProcess queryOnly = MakeProcess(8, "a.exe");
-  queryOnly.allowsAllAccess = false;
-  struct Case {
-    const char* failing;
-    int adjustCalls;
-  };
-  for (const Case& c : {Case{"OpenProcessToken", 0}, Case{"LookupPrivilegeValueA", 0}, Case{"AdjustTokenPrivileges", 1}}) {
-    ResetFakeProcesses();
-    FakeProcesses().processes = {queryOnly};
-    fakes::ResetFaults();
-    fakes::FailOperation(c.failing);
-    HANDLE handle = OpenProcessForQuery(8);
-    ASSERT_NE(handle, nullptr) << c.failing;
-    process_platform::CloseHandle(handle);
-    EXPECT_EQ(fakes::CallCount("AdjustTokenPrivileges"), c.adjustCalls) << c.failing;
-    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.failing;
   }
 }
 

@@ -32,9 +32,9 @@ const uint64_t kTick = 200000;  // 20 ms
 TEST(RealProcessTable, FindsThisProcessWithItsOwnTimes) {
   Spin(3000000);  // 300 ms, well above a tick
   uint64_t before = OwnCpuTime();
-  uint64_t thisProcess = 0, allProcesses = 0;
+  uint64_t thisProcess = 0, allProcesses = 0, creation = 0;
   int32_t usage = -1;
-  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage), 0);
+  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage, &creation), 0);
   uint64_t after = OwnCpuTime();
   EXPECT_GE(thisProcess + kTick, before);
   EXPECT_LE(thisProcess, after + kTick);
@@ -44,12 +44,12 @@ TEST(RealProcessTable, FindsThisProcessWithItsOwnTimes) {
 }
 
 TEST(RealProcessTable, SecondReadingMeasuresTheSpinBetween) {
-  uint64_t thisProcess = 0, allProcesses = 0;
+  uint64_t thisProcess = 0, allProcesses = 0, creation = 0;
   int32_t usage = -1;
-  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage), 0);
+  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage, &creation), 0);
   uint64_t first = thisProcess, firstAll = allProcesses;
   Spin(3000000);
-  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage), 0);
+  ASSERT_EQ(QueryProcessTimesFallback(GetCurrentProcessId(), &thisProcess, &allProcesses, &usage, &creation), 0);
   EXPECT_GE(thisProcess - first + kTick, 3000000u);
   // The all-processes sum may even shrink (processes that ended in between
   // leave it), so the usage is not bounded here; it is read, not checked.
@@ -57,10 +57,10 @@ TEST(RealProcessTable, SecondReadingMeasuresTheSpinBetween) {
 }
 
 TEST(RealProcessTable, IdentifierNotInTheTableGetsNoUsage) {
-  uint64_t thisProcess = 0, allProcesses = 0;
+  uint64_t thisProcess = 0, allProcesses = 0, creation = 0;
   int32_t usage = -1;
   // Identifiers are multiples of 4; this one is never handed out.
-  ASSERT_EQ(QueryProcessTimesFallback(0xFFFFFFF1u, &thisProcess, &allProcesses, &usage), 0);
+  ASSERT_EQ(QueryProcessTimesFallback(0xFFFFFFF1u, &thisProcess, &allProcesses, &usage, &creation), 0);
   EXPECT_EQ(thisProcess, 0u);
   EXPECT_EQ(usage, 0);
   EXPECT_GT(allProcesses, 0u);

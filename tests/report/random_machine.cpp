@@ -185,8 +185,20 @@ std::vector<FakeTimes> DrawProcessTimes(CaseDraws& d) {
 void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   ResetFakeProcesses();
   FakeProcessPlatform& fake = FakeProcesses();
+  // The answers of real Windows come from draws of their own, so that every
+  // other draw of a case stays what it was.
+  CaseDraws windows = {d.state ^ 0x9E3779B97F4A7C15ull};
   static const DWORD kProcessors[] = {0, 1, 2, 4, 64, 0xFFFFFFFF};
+  static const DWORD kMoreThanOneGroup[] = {48, 96, 130};
   fake.processors = kProcessors[DrawBelow(d, 6)];
+  if (DrawOneIn(windows, 4)) fake.processors = kMoreThanOneGroup[DrawBelow(windows, 3)];
+  fake.processorsPerGroup = DrawOneIn(windows, 4) ? 32 : 64;  // 32: as WOW64's emulation would count
+  fake.activeProcessorCountMissing = DrawOneIn(windows, 4);
+  static const DWORD kMajor[] = {5, 6, 10};
+  fake.windowsMajor = kMajor[DrawBelow(windows, 3)];
+  fake.rtlGetVersionMissing = DrawOneIn(windows, 10);
+  fake.debugPrivilegeHeld = !DrawOneIn(windows, 3);
+  fake.debugPrivilegeEnabled = DrawOneIn(windows, 4);
   sizes.processes = DrawCount(d, 30, 1000, 3000);
   // The idle and system processes, where a snapshot has them or anywhere.
   std::set<DWORD> ids;
@@ -202,9 +214,14 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
     }
     ids.insert(id);
     FakeProcess process = MakeProcess(id, AnsiText(d, 259));
-    process.allowsAllAccess = !DrawOneIn(d, 3);
-    process.allowsQuery = !DrawOneIn(d, 4);
+    // Every right, the query rights, the limited right alone (a protected
+    // process), none; the debug privilege opens all but protected ones.
+    bool grantsAll = !DrawOneIn(d, 3), grantsQuery = !DrawOneIn(d, 4);
+    process.grants = grantsAll ? (grantsQuery ? kGrantsEverything : kGrantsLimitedOnly)
+                               : (grantsQuery ? kGrantsQuery : kGrantsNothing);
+    process.grantsWithDebug = DrawOneIn(windows, 3) ? process.grants : kGrantsEverything;
     process.times = DrawProcessTimes(d);
+    if (DrawOneIn(windows, 5)) process.creationTimes = {1, DrawExtreme(windows)};  // its identifier reused
     process.workingSet = DrawExtreme(d);
     process.pagefileUsage = DrawExtreme(d);
     process.threadCount = static_cast<DWORD>(DrawExtreme(d));
@@ -214,6 +231,8 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   fake.wallClockPerSleptMs = DrawOneIn(d, 4) ? DrawBelow(d, 3) : 10000;
   fake.timeStampCounter = DrawExtreme(d);
   fake.cyclesPerSleep = DrawOneIn(d, 4) ? DrawExtreme(d) : 2593000000ull;
+  fake.sleepOverrunMs = static_cast<DWORD>(DrawBelow(windows, 3) * 16);
+  fake.performanceCounterFails = DrawOneIn(windows, 10);
   fake.systemTimes.clear();
   for (size_t i = 0, n = 1 + DrawBelow(d, 3); i < n; ++i)
     fake.systemTimes.push_back({DrawExtreme(d), DrawExtreme(d), DrawExtreme(d)});
@@ -223,11 +242,16 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   for (size_t t = 0, n = 1 + DrawBelow(d, 3); t < n; ++t) {
     std::vector<FakeTableRow> rows;
     for (const FakeProcess& process : fake.processes)
-      if (!DrawOneIn(d, 10)) rows.push_back({process.processId, DrawExtreme(d) >> 8, DrawExtreme(d) >> 8});
+      if (!DrawOneIn(d, 10))
+        rows.push_back({process.processId, DrawExtreme(d) >> 8, DrawExtreme(d) >> 8, DrawBelow(windows, 2)});
     if (DrawOneIn(d, 4)) rows.push_back({static_cast<DWORD>(DrawExtreme(d)), DrawExtreme(d), DrawExtreme(d)});
     fake.tables.push_back(rows);
   }
   fake.ntQueryMissing = DrawOneIn(d, 10);
+  // Larger than the first buffer, growing between calls, beyond the bound.
+  static const ULONG kTails[] = {0, 200 * 1024, 0x4000000};
+  fake.tableTailBytes = DrawOneIn(windows, 3) ? kTails[DrawBelow(windows, 3)] : 0;
+  fake.tableGrowthPerCall = DrawOneIn(windows, 4) ? static_cast<ULONG>(DrawBelow(windows, 0x100000)) : 0;
   fake.memoryLoad = static_cast<DWORD>(DrawOneIn(d, 4) ? 100 * DrawBelow(d, 2) : DrawBelow(d, 101));  // a percentage
 }
 

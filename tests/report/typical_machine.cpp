@@ -40,8 +40,12 @@ void LayOutProcesses() {
   fake.processors = 2;
   fake.processes = {MakeProcess(0, "[System Process]"), MakeProcess(4, "System"), MakeProcess(420, "services.exe"),
                     MakeProcess(1300, "explorer.exe"), MakeProcess(2024, "host.exe")};
-  fake.processes[2].allowsAllAccess = false;  // query access only
-  fake.processes[3].allowsAllAccess = fake.processes[3].allowsQuery = false;  // reached through the table
+  // A service opened only with the debug privilege (an elevated host), and
+  // one that refuses even that: reached through the table, which is larger
+  // than its first buffer, as on every real machine.
+  fake.processes[2].grants = kGrantsNothing;
+  fake.processes[3].grants = fake.processes[3].grantsWithDebug = kGrantsNothing;
+  fake.tableTailBytes = 200 * 1024;
   fake.processes[2].times = {{1000000, 1000000}, {3000000, 3000000}};
   fake.processes[4].times = {{2000000, 0}, {4000000, 2000000}};
   fake.processes[2].workingSet = 4u << 20;
