@@ -74,6 +74,18 @@ def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PI
     return result
 
 
+def copy_fresh_prefix(prefix):
+    """Makes `prefix` a new Wine prefix of the build's kind: a copy of the
+    build's fresh prefix (scripts/wine-env.sh makes that once)."""
+    if os.path.exists(os.path.join(prefix, "system.reg")):
+        raise AssertionError("%s is already a Wine prefix" % prefix)
+    env = dict(os.environ, VANTREL_BUILD=BUILD, VANTREL_WINEPREFIX=prefix)
+    result = run_captured(["bash", "-c", 'source "$0"', os.path.join(ROOT, "scripts", "wine-env.sh")],
+                          env=env, timeout=300)
+    if result.returncode != 0 or not os.path.exists(os.path.join(prefix, "system.reg")):
+        raise AssertionError("no Wine prefix made at %s: %s" % (prefix, result.stderr.decode(errors="replace")))
+
+
 def reg_add(key, value, data, kind="REG_SZ"):
     wine(["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"])
 
