@@ -86,6 +86,35 @@ def copy_fresh_prefix(prefix):
         raise AssertionError("no Wine prefix made at %s: %s" % (prefix, result.stderr.decode(errors="replace")))
 
 
+class OwnPrefix:
+    """A Wine prefix of the caller's own, in a folder of its own: a copy of the
+    build's fresh one, so with Wine's own list of audio drivers, where the
+    session's prefix has none on a machine without sound
+    (scripts/wine-session.sh), and with a wineserver of its own. close()
+    stops that and removes the folder; `env` runs programs there."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="vantrel-prefix-")
+        self.path = os.path.join(self.folder, "wineprefix")
+        try:
+            copy_fresh_prefix(self.path)
+        except BaseException:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            raise
+        self.env = {"VANTREL_WINEPREFIX": self.path}
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.path), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
 def reg_add(key, value, data, kind="REG_SZ"):
     wine(["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"])
 
