@@ -76,6 +76,8 @@ done
   echo "the fresh clone built in $build_seconds s (not counted below). Each run is \`scripts/test.sh\`"
   echo "(both builds side by side, each running up to JOBS tests at once) with no CTest"
   echo "timings and no Wine prefix of an earlier run. Goal: wall time within 2 x the longest test."
+  echo "Other work on the machine moves these figures: the last column says how busy it was"
+  echo "(a load above the processor count means work waited for a processor)."
   echo
   echo "| jobs | wall time | longest test | wall / longest | failed | machine load (1-min average) during the run |"
   echo "|---|---|---|---|---|---|"
