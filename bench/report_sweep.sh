@@ -11,14 +11,27 @@
 #
 # Writes bench/results/report_sweep.md: calls checked per build and code
 # page, and every broken case with its first broken rule. A runner that
-# stops short (a crash) is named there, and the script then fails.
+# stops short (a crash) is named in what it prints, and the script then
+# fails and leaves the results file as it was, as it does when the test
+# programs are not built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seconds="${1:-600}"
 build="${VANTREL_BUILD:-$root/build}"
+results="$here/results/report_sweep.md"
+# What it runs: the test programs of both builds, which scripts/run.sh does
+# not build. Without them it says so and leaves the results as they are.
+for tree in "$build" "$build/x64"; do
+  for file in "$tree/tests/vantrel_report_sweep_tests.exe" "$tree/wine-arch"; do
+    if [ ! -f "$file" ]; then
+      echo "report_sweep: $file is missing: build both builds' tests first (scripts/build.sh, or scripts/test.sh); $results is left as it is" >&2
+      exit 1
+    fi
+  done
+done
 lines=$(mktemp)
-trap 'rm -f "$lines"' EXIT
+trap 'rm -f "$lines" "$results.new"' EXIT
 stopped=()
 for tree in "$build" "$build/x64"; do
   label=$([ "$tree" = "$build" ] && echo "32-bit" || echo "64-bit")
@@ -28,7 +41,7 @@ for tree in "$build" "$build/x64"; do
   VANTREL_BUILD="$tree" "$root/scripts/wine-session.sh" stop
   [ "$status" -eq 0 ] || stopped+=("$label runner ended with status $status")
 done
-python3 - "$lines" "$seconds" "${stopped[@]}" >"$here/results/report_sweep.md" <<'PY'
+python3 - "$lines" "$seconds" ${stopped[@]+"${stopped[@]}"} >"$results.new" <<'PY'
 import collections, json, os, subprocess, sys
 rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
 stopped = sys.argv[3:]
@@ -64,5 +77,11 @@ for (b, p), cases in sorted(broken.items()):
     for n, rule in cases[:10]:
         print("- case %d: %s" % (n, rule[:300]))
 PY
-cat "$here/results/report_sweep.md"
-[ "${#stopped[@]}" -eq 0 ]
+cat "$results.new"
+# Only a whole sweep replaces the results: a runner that stopped short leaves
+# them as they were, and the script fails.
+if [ "${#stopped[@]}" -ne 0 ]; then
+  echo "report_sweep: not a whole sweep; $results is left as it is" >&2
+  exit 1
+fi
+mv "$results.new" "$results"

@@ -48,5 +48,8 @@ install(FILES "${vantrel_package_dir}/vantrel.pc" DESTINATION lib/pkgconfig)
 # and GCC's), from the Debian packages the build used.
 include(cmake/third_party_notices.cmake)
 vantrel_write_third_party_notices("${vantrel_package_dir}/THIRD-PARTY-NOTICES.txt")
+# The dist folder holds everything a host ships, these notices too.
+file(MAKE_DIRECTORY "${VANTREL_DIST_DIR}")
+file(COPY_FILE "${vantrel_package_dir}/THIRD-PARTY-NOTICES.txt" "${VANTREL_DIST_DIR}/THIRD-PARTY-NOTICES.txt" ONLY_IF_DIFFERENT)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${vantrel_package_dir}/THIRD-PARTY-NOTICES.txt"
   DESTINATION share/doc/vantrel)

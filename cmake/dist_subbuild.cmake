@@ -10,6 +10,11 @@ get_filename_component(vantrel_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE
 if(NOT EXISTS "${vantrel_toolchain}")
   get_filename_component(vantrel_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
 endif()
+# Quiet as this tree is: no "Built target" lines when CMAKE_TARGET_MESSAGES is off.
+set(vantrel_dist_messages "")
+if(DEFINED CMAKE_TARGET_MESSAGES)
+  set(vantrel_dist_messages "-DCMAKE_TARGET_MESSAGES=${CMAKE_TARGET_MESSAGES}")
+endif()
 include(ExternalProject)
 ExternalProject_Add(vantrel_dist
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
@@ -22,6 +27,7 @@ ExternalProject_Add(vantrel_dist
     "-DVANTREL_DIST_DIR=${VANTREL_DIST_DIR}"
     -DVANTREL_DIST_SUBBUILD=OFF
     -DVANTREL_BUILD_TESTS=OFF
+    ${vantrel_dist_messages}
   INSTALL_COMMAND ""
   # The sub-build's own make decides what is out of date.
   BUILD_ALWAYS TRUE

@@ -13,8 +13,33 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 # from spawning or waiting for a daemon.
 export PULSE_SERVER="${PULSE_SERVER:-unix:$WINEPREFIX/no-sound-server}"
 unset DISPLAY
+# A new prefix is a copy of the build's fresh one of its kind, which
+# wineboot -i makes once (11-18 s; a copy takes 0.25-3.5 s): the build's own
+# prefix and every test's prefix of its own start from it. A lock keeps two
+# programs started at once from making it twice.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  fresh="$VANTREL_BUILD/wineprefix-fresh-$WINEARCH"
+  if [ ! -f "$fresh/system.reg" ]; then
+    mkdir -p "$VANTREL_BUILD"
+    (
+      flock 9
+      if [ ! -f "$fresh/system.reg" ]; then
+        rm -rf "$fresh.making"
+        mkdir -p "$fresh.making"
+        WINEPREFIX="$fresh.making" wineboot -i >/dev/null 2>&1 || true
+        WINEPREFIX="$fresh.making" wineserver -w
+        if [ -f "$fresh.making/system.reg" ]; then
+          rm -rf "$fresh"
+          mv "$fresh.making" "$fresh"
+        fi
+      fi
+    ) 9>"$fresh.lock"
+  fi
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
+  if [ -f "$fresh/system.reg" ]; then
+    cp -a "$fresh/." "$WINEPREFIX/"
+  else
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
 fi

@@ -91,11 +91,11 @@ const Flag kFlags[] = {
      L"error says where it was written",
      ApplyHtml},
     {L"--redact", nullptr,
-     L"replace the computer name, the user name and the network\n"
-     L"addresses in the reports and the viewer page (standard\n"
-     L"output, --save-each, --html), and say on standard error\n"
-     L"what was replaced; standard error's own messages keep\n"
-     L"their paths",
+     L"replace the computer name, the user name, the network\n"
+     L"addresses and the hardware (MAC) addresses in the reports\n"
+     L"and the viewer page (standard output, --save-each,\n"
+     L"--html), and say on standard error what was replaced;\n"
+     L"standard error's own messages keep their paths",
      ApplyRedact},
 };
 

@@ -157,7 +157,8 @@ int wmain(int argc, wchar_t** argv) {
   if (dll == nullptr) return kExitDllNotLoaded;
   auto detect = reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(dll, "detect_query")));
   if (detect == nullptr) {
-    PrintError(L"vantrel-query: " + dllPath + L" has no detect_query\n");
+    const DWORD error = GetLastError();
+    PrintError(L"vantrel-query: " + dllPath + L" has no detect_query (" + SystemErrorText(error) + L")\n");
     FreeLibrary(dll);
     return kExitNoDetectQuery;
   }

@@ -24,6 +24,8 @@ IDLE_CHILD = os.path.join(vantrel_wine.TEST_BIN, "idle_child.exe")
 BOUND_UNITS = 20000
 EXTRA = 250
 BATCH = 25
+# The time limit of one batch's start: seconds on an idle machine, far longer on a loaded one.
+BATCH_SECONDS = 120
 SECTIONS = ["media", "process", "coreDevice", "system", "net", "devices"]
 UNITS = {"B": 1, "KB": 1024, "MB": 1024 ** 2, "GB": 1024 ** 3}
 
@@ -31,6 +33,41 @@ UNITS = {"B": 1, "KB": 1024, "MB": 1024 ** 2, "GB": 1024 ** 3}
 def byte_count(text):
     number, unit = text.split(" ")
     return float(number) * UNITS[unit]
+
+
+def idle_processes_running(mark):
+    """How many Linux processes run idle_child.exe with `mark` on its command
+    line: Wine names a process after its Windows program and gives it that
+    program's command line once it runs it (in a 64-bit prefix a process of
+    its own, started by the one the test started)."""
+    name = os.path.basename(IDLE_CHILD)
+    count = 0
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().strip() != name:
+                    continue
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if mark.encode() in f.read():
+                    count += 1
+        except (FileNotFoundError, ProcessLookupError, NotADirectoryError, PermissionError):
+            pass
+    return count
+
+
+def wait_until_running(children, mark, seconds):
+    """Waits, for at most `seconds`, until every child runs idle_child.exe."""
+    deadline = time.monotonic() + seconds
+    while True:
+        running = idle_processes_running(mark)
+        if running >= len(children):
+            return
+        for child in children:
+            if child.poll() is not None:
+                raise AssertionError("an idle process exited %d before it ran" % child.returncode)
+        if time.monotonic() > deadline:
+            raise AssertionError("%d of %d idle processes running after %d s" % (running, len(children), seconds))
+        time.sleep(0.1)
 
 
 def query(workdir, dll, *args):
@@ -58,14 +95,17 @@ class BigMachine(unittest.TestCase):
         try:
             _, before, _ = query(cls.workdir, os.path.join(vantrel_wine.DIST, "Vantrel.dll"))
             baseline = before["process"]["process"]["count"]
-            # In batches: a wineserver asked to start hundreds of processes at once
-            # can keep a call waiting for minutes.
+            # In batches, each started once the one before runs: a wineserver
+            # asked to start hundreds of processes at once can keep a call
+            # waiting for minutes.
+            # A mark of this run on the children's command lines (idle_child.exe reads only the first argument).
+            mark = "vantrel-big-%d-children" % os.getpid()
             for i in range(EXTRA):
-                cls.children.append(subprocess.Popen([vantrel_wine.WINE_RUN, IDLE_CHILD, "600"], stdin=subprocess.DEVNULL,
+                cls.children.append(subprocess.Popen([vantrel_wine.WINE_RUN, IDLE_CHILD, "600", mark], stdin=subprocess.DEVNULL,
                                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                                      env=dict(os.environ, VANTREL_BUILD=vantrel_wine.BUILD)))
-                if i % BATCH == BATCH - 1:
-                    time.sleep(3)
+                if i % BATCH == BATCH - 1 or i == EXTRA - 1:
+                    wait_until_running(cls.children, mark, BATCH_SECONDS)
             # Every child listed, within a bound of its own.
             deadline = time.monotonic() + 240
             while True:

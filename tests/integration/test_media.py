@@ -112,13 +112,25 @@ class PulseDaemon:
 
 
 class MediaTest(vantrel_wine.TempDirTest):
+    # The audio tests choose the sound system, so they run in a prefix of
+    # their own, with Wine's own list of audio drivers.
+    own_prefix = False
+
     def setUp(self):
         super().setUp()
         self.settings = []  # AppDefaults keys to remove
+        self.prefix = None
+        if self.own_prefix:
+            self.prefix = vantrel_wine.OwnPrefix()
+            os.environ.update(self.prefix.env)
 
     def tearDown(self):
         for key in self.settings:
             vantrel_wine.reg_delete(key)
+        if self.prefix:
+            self.prefix.close()
+            for name in self.prefix.env:
+                os.environ.pop(name, None)
         super().tearDown()
 
     def host(self, exe_name, windows_version=None):
@@ -155,6 +167,8 @@ class DisplayCard(MediaTest):
 
 
 class AudioDevices(MediaTest):
+    own_prefix = True
+
     def setUp(self):
         super().setUp()
         require_pulseaudio(self)
@@ -228,6 +242,8 @@ class AudioDevices(MediaTest):
 class NoSoundSystem(MediaTest):
     # No daemon at the absent socket scripts/wine-env.sh names, and no ALSA
     # configuration to fall back on.
+    own_prefix = True
+
     def test_both_paths_report_empty_lists(self):
         empty = os.path.join(self.dir, "no-alsa.conf")
         open(empty, "w").close()

@@ -136,6 +136,8 @@ class OwnNamespace:
         self.name = "vantrel-net-" + uuid.uuid4().hex[:8]
         self.prefix = os.path.join(folder, "wineprefix")
         self.inside = ["ip", "netns", "exec", self.name]
+        # `ip netns exec` mounts the files of /etc/netns/NAME over /etc.
+        self.etc = os.path.join("/etc/netns", self.name)
         self.created = False
 
     def create(self):
@@ -146,7 +148,17 @@ class OwnNamespace:
             return "ip (Debian's iproute2: scripts/setup.sh installs it)"
         result = run(["ip", "netns", "add", self.name], check=False)
         self.created = result.returncode == 0
-        return None if self.created else "network namespaces: ip netns add said " + result.stderr.strip()
+        if not self.created:
+            return "network namespaces: ip netns add said " + result.stderr.strip()
+        # A resolver on loopback, where nothing answers: a name look-up fails
+        # at once instead of waiting for the machine's nameserver, which no
+        # link of the namespace reaches.
+        os.makedirs(self.etc, exist_ok=True)
+        with open(os.path.join(self.etc, "resolv.conf"), "w") as f:
+            f.write("nameserver 127.0.0.1\n")
+        # A copy of the tree's ready prefix of its kind (wineboot -i takes 11-18 s).
+        vantrel_wine.copy_fresh_prefix(self.prefix)
+        return None
 
     def add_link(self, name):
         """An interface without a wire, so that nothing leaves the namespace: a
@@ -161,8 +173,8 @@ class OwnNamespace:
         return run(self.inside + step)
 
     def wine(self, args, cwd, env=None, timeout=300):
-        """Runs a Windows program under Wine in the namespace's own prefix (made
-        by wineboot -i on first use, its wineserver staying in the namespace)."""
+        """Runs a Windows program under Wine in the namespace's own prefix (its
+        wineserver staying in the namespace)."""
         settings = ["%s=%s" % item for item in (env or {}).items()]
         return vantrel_wine.run_captured(self.inside + ["env", "VANTREL_BUILD=" + vantrel_wine.BUILD,
                                                         "VANTREL_WINEPREFIX=" + self.prefix] + settings
@@ -181,6 +193,7 @@ class OwnNamespace:
             except (ProcessLookupError, ValueError):
                 pass
         run(["ip", "netns", "del", self.name], check=False)
+        shutil.rmtree(self.etc, ignore_errors=True)
 
 
 class OwnNamespaceTest(unittest.TestCase):

@@ -98,6 +98,9 @@ class QueryHost(vantrel_wine.TempDirTest):
         shutil.copy(os.path.join(vantrel_wine.DIST, "vantrel-query.exe"), os.path.join(self.dir, "Vantrel.dll"))
         result = vantrel_wine.wine([exe], cwd=self.dir, check=False)
         self.assertEqual(result.returncode, 3)
+        # The system's error number and text, as every other failure gives them.
+        self.assertRegex(result.stderr.decode("utf-8"),
+                         r"vantrel-query: \S.*Vantrel\.dll has no detect_query \(error 127: [^)\r\n]+\)\r\n")
 
 
 if __name__ == "__main__":

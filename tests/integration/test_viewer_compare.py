@@ -79,7 +79,8 @@ class Comparison(vp.ViewerTest):
         os.mkdir(daemon.folder)
         try:
             daemon.start()
-            after, _, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
+            with vantrel_wine.OwnPrefix() as prefix:
+                after, _, _ = vantrel_wine.run_query(env=dict(prefix.env, PULSE_SERVER=daemon.server()))
         finally:
             daemon.stop()
         page = self.render(script=load_both(after.encode("utf-8"), before.encode("utf-8")), ready=COMPARED)

@@ -82,7 +82,8 @@ class Survey(vp.ViewerTest):
         os.mkdir(daemon.folder)
         try:
             daemon.start()
-            _, cls.with_sound, _ = vantrel_wine.run_query(env={"PULSE_SERVER": daemon.server()})
+            with vantrel_wine.OwnPrefix() as prefix:
+                _, cls.with_sound, _ = vantrel_wine.run_query(env=dict(prefix.env, PULSE_SERVER=daemon.server()))
         finally:
             daemon.stop()
         shutil.rmtree(daemon.folder, ignore_errors=True)

@@ -74,6 +74,47 @@ def wine(args, cwd=None, env=None, timeout=180, check=True, stdout=subprocess.PI
     return result
 
 
+def copy_fresh_prefix(prefix):
+    """Makes `prefix` a new Wine prefix of the build's kind: a copy of the
+    build's fresh prefix (scripts/wine-env.sh makes that once)."""
+    if os.path.exists(os.path.join(prefix, "system.reg")):
+        raise AssertionError("%s is already a Wine prefix" % prefix)
+    env = dict(os.environ, VANTREL_BUILD=BUILD, VANTREL_WINEPREFIX=prefix)
+    result = run_captured(["bash", "-c", 'source "$0"', os.path.join(ROOT, "scripts", "wine-env.sh")],
+                          env=env, timeout=300)
+    if result.returncode != 0 or not os.path.exists(os.path.join(prefix, "system.reg")):
+        raise AssertionError("no Wine prefix made at %s: %s" % (prefix, result.stderr.decode(errors="replace")))
+
+
+class OwnPrefix:
+    """A Wine prefix of the caller's own, in a folder of its own: a copy of the
+    build's fresh one, so with Wine's own list of audio drivers, where the
+    session's prefix has none on a machine without sound
+    (scripts/wine-session.sh), and with a wineserver of its own. close()
+    stops that and removes the folder; `env` runs programs there."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="vantrel-prefix-")
+        self.path = os.path.join(self.folder, "wineprefix")
+        try:
+            copy_fresh_prefix(self.path)
+        except BaseException:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            raise
+        self.env = {"VANTREL_WINEPREFIX": self.path}
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.path), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
 def reg_add(key, value, data, kind="REG_SZ"):
     wine(["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"])
 

@@ -71,35 +71,62 @@ def files_under(folder):
     return sorted(found)
 
 
-def consumer_toolchain(folder, bits):
-    """A host developer's own toolchain file for Debian's mingw-w64 of `bits`:
-    nothing of this tree. Programs are linked statically so that they run
-    with Windows' own DLLs and Vantrel.dll only."""
+def consumer_toolchain(folder, bits, root_only=True):
+    """A host developer's own toolchain file for Debian's mingw-w64 of `bits`,
+    nothing of this tree: the conventional one (examples/README.md shows it),
+    whose find_package looks only under the compilers' root path, or with
+    root_only False one that sets the compilers alone."""
     triple = TRIPLES[bits]
-    path = os.path.join(folder, "mingw-%d.cmake" % bits)
+    path = os.path.join(folder, "mingw-%d%s.cmake" % (bits, "" if root_only else "-anywhere"))
     with open(path, "w") as f:
         f.write("set(CMAKE_SYSTEM_NAME Windows)\n"
                 "set(CMAKE_C_COMPILER %s-gcc)\nset(CMAKE_CXX_COMPILER %s-g++)\nset(CMAKE_RC_COMPILER %s-windres)\n"
-                "set(CMAKE_EXE_LINKER_FLAGS_INIT -static)\n" % (triple, triple, triple))
+                % (triple, triple, triple))
+        if root_only:
+            f.write("set(CMAKE_FIND_ROOT_PATH /usr/%s)\n"
+                    "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)\n"
+                    "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)\n"
+                    "set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)\n"
+                    "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n" % triple)
     return path
 
 
+def package_dir_option(prefix):
+    """The documented way to point a host's CMake at the package: its own
+    folder, which works whatever the toolchain file lets find_package search."""
+    return "-DVantrel_DIR=" + os.path.join(prefix, "lib", "cmake", "Vantrel")
+
+
 def configure_example(example, prefix, bits, build_dir):
-    """Configures examples/<example> against the package at prefix in build_dir,
-    beside which its toolchain file goes; returns the result."""
+    """Configures examples/<example> against the package at prefix in
+    build_dir, as examples/README.md says (the conventional toolchain file
+    beside build_dir); returns the result."""
     os.makedirs(os.path.dirname(build_dir), exist_ok=True)
     return run(["cmake", "-S", os.path.join(EXAMPLES, example), "-B", build_dir,
                 "-DCMAKE_TOOLCHAIN_FILE=" + consumer_toolchain(os.path.dirname(build_dir), bits),
-                "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_BUILD_TYPE=Release"])
+                package_dir_option(prefix)])
 
 
 def build_example(example, prefix, bits, build_dir):
-    """Configures and builds examples/<example>; returns the folder of its program."""
+    """Configures and builds examples/<example> as documented; returns the folder of its program."""
     result = configure_example(example, prefix, bits, build_dir)
     if result.returncode != 0:
         raise AssertionError("configuring %s against %s failed:\n%s%s" % (example, prefix, result.stdout, result.stderr))
     checked(["cmake", "--build", build_dir])
     return build_dir
+
+
+# The compiler's runtime DLLs, which no Windows machine has of its own.
+TOOLCHAIN_DLL = re.compile(r"^(libgcc_s_.*|libstdc\+\+-.*|libwinpthread-.*)\.dll$", re.I)
+
+
+def toolchain_dlls_in_prefix():
+    """The compiler's runtime DLLs anywhere in the Wine prefix the tests run in."""
+    found = []
+    drive = os.path.join(os.environ.get("VANTREL_WINEPREFIX") or os.path.join(BUILD, "wineprefix"), "drive_c")
+    for parent, _, names in os.walk(drive):
+        found += [os.path.join(parent, n) for n in names if TOOLCHAIN_DLL.match(n)]
+    return found
 
 
 def relink_shipped_file(build, target, output):

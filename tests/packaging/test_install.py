@@ -38,7 +38,8 @@ class InstalledPackage(unittest.TestCase):
         for installed, shipped in (("bin/Vantrel.dll", "Vantrel.dll"), ("bin/vantrel-query.exe", "vantrel-query.exe"),
                                    ("lib/Vantrel.lib", "Vantrel.lib"), ("lib/libVantrel.dll.a", "Vantrel.lib"),
                                    ("lib/Vantrel.def", "Vantrel.def"), ("include/vantrel.h", "vantrel.h"),
-                                   ("share/vantrel/vantrel-report.html", "vantrel-report.html")):
+                                   ("share/vantrel/vantrel-report.html", "vantrel-report.html"),
+                                   ("share/doc/vantrel/THIRD-PARTY-NOTICES.txt", "THIRD-PARTY-NOTICES.txt")):
             self.assertTrue(filecmp.cmp(self.path(installed), os.path.join(DIST, shipped), shallow=False), installed)
         with open(self.path("share/doc/vantrel/THIRD-PARTY-NOTICES.txt")) as f:
             notices = f.read()
@@ -77,12 +78,19 @@ class InstalledPackage(unittest.TestCase):
         return os.path.join(folder, "build")
 
     def test_cmake_hosts_link_or_load_the_dll_and_report(self):
+        # Built as examples/README.md says, with the conventional toolchain
+        # file, and run where only Windows' own DLLs are: the compiler's
+        # runtime is in the programs.
+        self.assertEqual(packaging.toolchain_dlls_in_prefix(), [])
         for example, program, links_dll in (("cmake-host", "vantrel-cmake-host.exe", True),
                                             ("loadlibrary-host", "vantrel-loadlibrary-host.exe", False)):
             with self.subTest(example=example):
                 build = packaging.build_example(example, self.prefix, BITS, self.consumer_dir(example))
                 exe = os.path.join(build, program)
-                self.assertEqual("vantrel.dll" in packaging.dll_imports(exe, BITS), links_dll)
+                imports = packaging.dll_imports(exe, BITS)
+                self.assertEqual("vantrel.dll" in imports, links_dll)
+                self.assertEqual([d for d in imports if packaging.TOOLCHAIN_DLL.match(d)], [])
+                self.assertEqual([f for f in os.listdir(build) if packaging.TOOLCHAIN_DLL.match(f)], [])
                 self.assertTrue(filecmp.cmp(os.path.join(build, "Vantrel.dll"), self.path("bin/Vantrel.dll"),
                                             shallow=False))
                 report = packaging.report_of(exe, cwd=build)
@@ -117,10 +125,24 @@ class InstalledPackage(unittest.TestCase):
                 build = os.path.join(project, "build-" + wanted)
                 result = packaging.run(["cmake", "-S", project, "-B", build, "-DWANTED=" + wanted,
                                         "-DCMAKE_TOOLCHAIN_FILE=" + packaging.consumer_toolchain(project, BITS),
-                                        "-DCMAKE_PREFIX_PATH=" + self.prefix])
+                                        packaging.package_dir_option(self.prefix)])
                 self.assertEqual(result.returncode == 0, found, result.stderr)
                 if not found:
                     self.assertIn('compatible with requested version "%s"' % wanted, re.sub(r"\s+", " ", result.stderr))
+
+    def test_prefix_path_finds_the_package_where_the_toolchain_lets_it(self):
+        # The other way the README gives: the archive's folder in
+        # CMAKE_PREFIX_PATH, with a toolchain file that does not keep
+        # find_package under the compilers' root path.
+        project = os.path.dirname(self.consumer_dir("prefix-path"))
+        with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.21)\nproject(PrefixPath LANGUAGES CXX)\n"
+                    "find_package(Vantrel 1.0 CONFIG REQUIRED)\nmessage(STATUS \"Vantrel in ${Vantrel_DIR}\")\n")
+        result = packaging.run(["cmake", "-S", project, "-B", os.path.join(project, "build"),
+                                "-DCMAKE_TOOLCHAIN_FILE=" + packaging.consumer_toolchain(project, BITS, root_only=False),
+                                "-DCMAKE_PREFIX_PATH=" + self.prefix])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("-- Vantrel in %s/lib/cmake/Vantrel\n" % self.prefix, result.stdout)
 
     def test_consumer_of_the_other_bitness_is_refused_at_configure_time(self):
         result = packaging.configure_example("cmake-host", self.prefix, OTHER_BITS, self.consumer_dir("other-bitness"))

@@ -110,6 +110,12 @@ TEST(QueryArguments, HelpNamesEveryFlagAndExitStatus) {
                                 L"\n  3  the DLL has no detect_query\n", L"\n  4  a report file cannot be written"}) {
     EXPECT_NE(help.find(status), std::wstring::npos) << Narrow(status);
   }
+  // --redact names every kind of data it replaces.
+  const size_t redact = help.find(L"\n  --redact ");
+  const std::wstring redactText = help.substr(redact, help.find(L"\n  /?", redact) - redact);
+  for (const wchar_t* kind : {L"computer name", L"user name", L"network\n", L"hardware (MAC) addresses"}) {
+    EXPECT_NE(redactText.find(kind), std::wstring::npos) << Narrow(kind);
+  }
   // Lines fit a console of 80 columns without wrapping.
   size_t start = 0;
   for (size_t end; (end = help.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
