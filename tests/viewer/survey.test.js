@@ -2,7 +2,7 @@
 // The survey of many reports: one report to one row, logs paired with their
 // reports, one machine's reports grouped, the filter and the tables.
 const test = require("node:test");
-const assert = require("node:assert");
+const assert = require("node:assert/strict");
 const { typicalMachine, copy, reportText } = require("./report_fixture.js");
 const surveySet = require("../../viewer/src/survey_set.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");

@@ -3,7 +3,7 @@
 // saves) into SQLite, answer the questions of a support engineer with the
 // queries the README shows.
 const test = require("node:test");
-const assert = require("node:assert");
+const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
