@@ -6,7 +6,8 @@ const assert = require("node:assert/strict");
 const { typicalMachine, copy, reportText } = require("./report_fixture.js");
 const surveySet = require("../../viewer/src/survey_set.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");
-const { machineGroups, groupBy } = require("../../viewer/src/survey_group.js");
+const { machineGroups, groupBy, takenTime } = require("../../viewer/src/survey_group.js");
+const { column } = require("../../viewer/src/survey_columns.js");
 const { filterRows, sortRows } = require("../../viewer/src/survey_filter.js");
 const { surveyTable, groupedSurveyTable, newTableSet, addReport } = require("../../viewer/src/survey_tables.js");
 const { readReport } = require("../../viewer/src/read.js");
@@ -157,6 +158,20 @@ test("logs beside reports: paired by a rule said in the row, never against the r
     { name: "a report written within a minute of its log (or rewritten after it) is paired",
       files: { "r.json": text, "device_log_debug.txt": three }, times: { "r.json": 5000, "device_log_debug.txt": 5000 + 59 * 1000 },
       want: { "r.json": "2026-12-22 09:00:03" } },
+    // --save-each . --repeat 2 > report.json, then a plain > report.json a second later: the log's
+    // last call is the plain run's, and the numbered reports are the two calls before it.
+    { name: "a later plain call after a --save-each run: the run is found among the calls, the printed report is not its",
+      files: { "report-1.json": text, "report-2.json": other, "report.json": reportText(machine((m) => { m.system.name.computerName = "THIRD"; })),
+               "device_log_debug.txt": [block("2026/12/22   9: 0: 0"), block("2026/12/22   9: 0: 1"), block("2026/12/22   9: 0: 3")].join("\r\n") },
+      times: { "report-1.json": 100000 - 3000 + 5, "report-2.json": 100000 - 2000 + 5, "report.json": 100000 + 5, "device_log_debug.txt": 100000 },
+      want: { "report-1.json": "2026-12-22 09:00:00", "report-2.json": "2026-12-22 09:00:01", "report.json": /only the same text as the last of them/ } },
+    // Two --save-each runs 20 s apart, --repeat 3 and then --repeat 2: report-3.json is the first run's.
+    { name: "numbered reports of two runs: no run of three calls fits their times, none is paired",
+      files: { "report-1.json": text, "report-2.json": text, "report-3.json": other,
+               "device_log_debug.txt": ["9: 0: 0", "9: 0: 1", "9: 0: 2", "9: 0:23", "9: 0:24"].map((t) => block("2026/12/22   " + t)).join("\r\n") },
+      times: { "report-1.json": 200000 - 1000, "report-2.json": 200000 + 5, "report-3.json": 200000 - 22000 + 5, "device_log_debug.txt": 200000 },
+      want: { "report-1.json": /written 22 s after report-3\.json, so a later call .* no run of 3 calls in it fits the files' times/,
+              "report-2.json": /no run of 3 calls/, "report-3.json": /no run of 3 calls/ }, unused: ["device_log_debug.txt"] },
     { name: "no log beside it; a log in a folder without reports",
       files: { "a/r.json": text, "b/device_log_debug.txt": three }, want: { "a/r.json": /No log beside/ }, unused: ["b/device_log_debug.txt"] },
   ];
@@ -189,6 +204,21 @@ test("one machine's reports grouped newest first; group-by counts", () => {
   const groups = machineGroups(s.rows);
   assert.strictEqual(groups.length, 3);
   assert.deepStrictEqual(groups[0].rows.map((r) => r.path), ["w3/r.json", "w2/r.json", "w1/r.json"]);
+  // A report without a log, written two days after the machine's last logged one, is its newest:
+  // by the file's time, on the machine's clock (an hour ahead of UTC, as its logs and files show).
+  const at = (day, hour) => Date.UTC(2026, 11, day, hour, 0, 1);
+  const later = surveyOf({
+    "a/r.json": named("PC-09"), "a/device_log_debug.txt": block("2026/12/01   9: 0: 0"),
+    "b/r.json": named("PC-09"),
+    "c/r.json": named("PC-09"), "c/device_log_debug.txt": block("2026/12/02   9: 0: 0"),
+    "d/r.json": named("PC-09"),
+  }, { "a/r.json": at(1, 8), "a/device_log_debug.txt": at(1, 8), "b/r.json": at(4, 8), "c/r.json": at(2, 8), "c/device_log_debug.txt": at(2, 8),
+       "d/r.json": at(1, 7) });
+  assert.deepStrictEqual(machineGroups(later.rows)[0].rows.map((r) => r.path), ["b/r.json", "c/r.json", "a/r.json", "d/r.json"]);
+  assert.deepStrictEqual([takenTime(row(later, "b/r.json"), 3600000), takenTime(row(later, "a/r.json"))],
+                         [{ ms: at(4, 9), from: "file" }, { ms: Date.UTC(2026, 11, 1, 9, 0, 0), from: "log" }]);
+  assert.match(column("taken").text(row(later, "b/r.json")), /^2026-12-0[34] \d\d:00:01 \(the file's time\)$/);
+  assert.strictEqual(column("taken").text(row(later, "a/r.json")), "2026-12-01 09:00:00");
   const byWindows = groupBy(s.rows, "windows").map((g) => [g.value, g.rows.length, g.machines]);
   assert.deepStrictEqual(byWindows, [["Windows 7 Service Pack 1", 4, 2], ["Windows XP", 1, 1]]);
   // A machine with two display adapters counts under each.

@@ -6,11 +6,19 @@
 //   COLUMNS: [{ key, title, text(row) -> string, order(row) -> number | string }]
 //     order: a number for figures (NaN sorts last), a text otherwise
 //   column(key) -> that column, or undefined
-//   diskText(row), takenOf(row)  texts the view shows as well
+//   diskText(row), takenOf(row)  texts the view shows as well (takenOf: the log's
+//     time stamp, or the file's time followed by "(the file's time)")
 
 const { failuresOf } = require("./survey_summary.js");
 
-function takenOf(row) { return row.log ? row.log.taken : ""; }
+// The log's time stamp; without a log, the file's time (this page's clock), said as such.
+function takenOf(row) {
+  if (row.log) return row.log.taken;
+  if (!(row.fileTime > 0)) return "";
+  const d = new Date(row.fileTime), two = (n) => String(n).padStart(2, "0");
+  return d.getFullYear() + "-" + two(d.getMonth() + 1) + "-" + two(d.getDate()) + " " + two(d.getHours()) + ":" + two(d.getMinutes()) + ":" +
+    two(d.getSeconds()) + " (the file's time)";
+}
 function diskText(row) {
   const d = row.disk;
   if (!d) return "";
