@@ -107,7 +107,7 @@ function summarize(reportText, file) {
     get(a, "status") === "avtive" && get(a, "type") !== "IF_TYPE_SOFTWARE_LOOPBACK");
   const notes = (file.notes || []).slice();
   if (result.trailing) notes.push(result.trailing);
-  if (differs.length) notes.push("Differs from a Vantrel report in " + differs.length + " places; the first: " + visible.noteText(differs[0]));
+  if (differs.length) notes.push("Differs from a Vantrel report in " + differs.total + " places; the first: " + visible.noteText(differs[0]));
   const totalCpu = get(report, "process", "totalCpuUsage"), found = names(report);
   if (found.cut) notes.push("More names than any report holds: the filter searches the first " + NAMES_MAX + " of them.");
   return {
