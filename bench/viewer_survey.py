@@ -107,7 +107,7 @@ def measure(folder, runs):
     for _ in range(runs):
         with vp.PageSession(vp.VIEWER) as page:
             page.evaluate(WATCH)
-            page.choose_files("#survey-folder", [folder])
+            page.choose_files("#open-folder", [folder])
             page.wait("VantrelViewer.surveyDone()", limit=1200)
             timings = page.evaluate("VantrelViewer.surveyTimings()")
             gap = page.evaluate("clearInterval(window.benchTimer), window.benchGap")

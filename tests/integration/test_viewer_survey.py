@@ -126,7 +126,7 @@ class Survey(vp.ViewerTest):
     def open_survey(self):
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [self.folder])
+        page.choose_files("#open-folder", [self.folder])
         return page, page.wait(SURVEYED)
 
     def test_a_folder_of_reports_one_row_each_logs_matched_others_listed(self):
@@ -242,7 +242,7 @@ class Survey(vp.ViewerTest):
         self.assertIn("the filter searches the first 10000", whole[18])
         # Files chosen one by one: no folder, so the numbered reports and the log stand together by name.
         weeks = os.path.join(self.folder, "weeks")
-        page.choose_files("#survey-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
+        page.choose_files("#open-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
         chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
         self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
         self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
@@ -264,7 +264,7 @@ class SurveyGroupedByAClass(vp.RealReportViewerTest):
                 out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [fleet])
+        page.choose_files("#open-folder", [fleet])
         page.wait(SURVEYED)
         choices = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.getElementById('survey-group').options,"
                                            " function (o) { return [o.value.slice(0, 20), o.disabled, o.textContent.slice(0, 60)]; }))"))
@@ -312,7 +312,7 @@ class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
         self.query_into(os.path.join(fleet, "b"), "PC-B")
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [fleet])
+        page.choose_files("#open-folder", [fleet])
         page.wait(SURVEYED)
         self.assertEqual(sorted((r[2], r[14]) for r in rows_of(page)), [("PC-A", "1 (2)"), ("PC-B", "2 (3)")])
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'vantrel1'; f.dispatchEvent(new Event('input'))")
