@@ -4,6 +4,7 @@ test's own, a --save-each run, a page written by --html, a redacted run and
 edited copies that make the machines different), chosen through the page's
 folder picker; sorted, filtered, grouped, one report opened and back, two
 compared, the survey and the tables taken away."""
+import base64
 import json
 import os
 import shutil
@@ -246,6 +247,74 @@ class Survey(vp.ViewerTest):
         chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
         self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
         self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
+
+
+# The table as a person sees it at a window's size: the rows fully in view
+# below the header, the tallest row, text nodes laid out on more than one line
+# (a cell broken inside a word), and after scrolling down and sideways the
+# header's and the frozen file column's place against the scroll box.
+MEASURE = """(function () {
+  var box = document.getElementById('survey-scroll'), head = document.querySelector('#survey-table thead');
+  function rows() { return Array.prototype.slice.call(document.querySelectorAll('#survey-table tbody tr[data-id]')); }
+  var below = head.getBoundingClientRect().bottom, inView = rows().filter(function (tr) {
+    var r = tr.getBoundingClientRect(); return r.top >= below - 1 && r.bottom <= Math.min(innerHeight, box.getBoundingClientRect().bottom) + 1; }).length;
+  var tallest = Math.max.apply(null, rows().map(function (tr) { return tr.getBoundingClientRect().height; }));
+  var broken = [];
+  rows().forEach(function (tr) {
+    var walk = document.createTreeWalker(tr, NodeFilter.SHOW_TEXT), t;
+    while ((t = walk.nextNode())) {
+      if (!t.textContent.trim()) continue;
+      var range = document.createRange(); range.selectNodeContents(t);
+      var tops = {}; Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) tops[Math.round(r.top)] = 1; });
+      if (Object.keys(tops).length > 1) broken.push(t.textContent.slice(0, 40));
+    }
+  });
+  var boxTop = box.getBoundingClientRect().top, boxLeft = box.getBoundingClientRect().left;
+  box.scrollTop = 1500; box.scrollLeft = 800; box.dispatchEvent(new Event('scroll'));
+  var th = head.querySelector('th:nth-child(5)').getBoundingClientRect();
+  var file = document.querySelector('#survey-table tbody tr[data-id] td.col-file').getBoundingClientRect();
+  return JSON.stringify({ inView: inView, tallest: tallest, broken: broken, headTop: th.top - boxTop, fileLeft: file.left - boxLeft,
+    drawn: rows().length, width: document.getElementById('survey-table').getBoundingClientRect().width, boxWidth: box.clientWidth });
+})()"""
+
+
+class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
+    """60 reports of 20 machines (long file and computer names, no logs), the
+    page at 1920 x 1080 and at 1280 x 800; a screenshot of each size is kept
+    in VANTREL_SCREENSHOTS (default: the build's test-screenshots folder) when
+    a check fails."""
+
+    def test_rows_in_the_first_screen_one_line_each_header_and_identity_in_view(self):
+        fleet = os.path.join(self.dir, "fleet")
+        for m in range(20):
+            for k in range(1, 4):
+                folder = os.path.join(fleet, "branch-office-%02d-second-floor" % m)
+                os.makedirs(folder, exist_ok=True)
+                with open(os.path.join(folder, "report-of-the-week-%d-for-machine-%02d.json" % (k, m)), "w", encoding="utf-8") as out:
+                    out.write(report_text(edited(self.report, "ACCOUNTING-WORKSTATION-%02d" % m)))
+        shots = os.environ.get("VANTREL_SCREENSHOTS") or os.path.join(vp.BUILD, "test-screenshots")
+        for width, height, least in ((1920, 1080, 20), (1280, 800, 12)):
+            with self.subTest(size="%dx%d" % (width, height)):
+                page = vp.PageSession(vp.VIEWER)
+                self.addCleanup(page.close)
+                page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+                page.choose_files("#open-folder", [fleet])
+                page.wait(SURVEYED)
+                shot = page.call("Page.captureScreenshot", format="png")["data"]
+                seen = json.loads(page.evaluate(MEASURE))
+                try:
+                    self.assertGreaterEqual(seen["inView"], least, seen)
+                    self.assertLessEqual(seen["tallest"], 2 * 16 + 8, seen)
+                    self.assertEqual(seen["broken"], [], seen)
+                    self.assertLessEqual(abs(seen["headTop"]), 1, seen)
+                    self.assertLessEqual(abs(seen["fileLeft"] - 34), 1, seen)
+                    self.assertGreater(seen["width"], seen["boxWidth"], seen)   # scrolled sideways indeed
+                    self.assertLess(seen["drawn"], 60, seen)                    # only the window of rows is drawn
+                except AssertionError:
+                    os.makedirs(shots, exist_ok=True)
+                    with open(os.path.join(shots, "survey-%dx%d.png" % (width, height)), "wb") as f:
+                        f.write(base64.b64decode(shot))
+                    raise
 
 
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
