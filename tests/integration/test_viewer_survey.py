@@ -240,7 +240,7 @@ class Survey(vp.ViewerTest):
         self.assertEqual(crafted[15], "120000")
         self.assertRegex(crafted[19], r"\u2026 \(\d+ characters\)$")   # a long cell is cut; its CSV keeps it whole
         whole = [r for r in json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())")) if r[0].endswith("/crafted.json")][0]
-        self.assertIn("the filter searches the first 10000", whole[18])
+        self.assertIn("the filter searches the first 40000", whole[18])
         # Files chosen one by one: no folder, so the numbered reports and the log stand together by name.
         weeks = os.path.join(self.folder, "weeks")
         page.choose_files("#open-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])

@@ -89,12 +89,24 @@ test("files that are not reports are listed with their reason and cost only thei
   });
   // A crafted report far longer than any: its row, its names to filter by bounded and the bound said.
   const crafted = machine((m) => {
-    m.process.process.info = Array.from({ length: 30000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));
-    m.process.process.count = 30000;
+    m.process.process.info = Array.from({ length: 50000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));
+    m.process.process.count = 50000;
   });
   const many = surveyOf({ "crafted.json": reportText(crafted) }).rows[0];
-  assert.deepStrictEqual([many.processCount, many.names.length, many.topCpu.cpu], [30000, 10000, "89"]);
-  assert.match(failuresOf(many).join("|"), /the filter searches the first 10000/);
+  assert.deepStrictEqual([many.processCount, many.names.length, many.topCpu.cpu], [50000, 40000, "89"]);
+  assert.match(failuresOf(many).join("|"), /the filter searches the first 40000/);
+  // A report of legal length with 12,000 device names: every one searched, the last too.
+  const devices = machine((m) => { m.devices = [{ "class": "USB", desc: "USB", guid: "{36fc9e60-c465-11cf-8056-444553540000}",
+    list: Array.from({ length: 12000 }, (_, i) => "d" + i) }]; });
+  const compact = reportText(devices).replace(/\n\t*/g, "");
+  assert.ok(compact.length <= 153599, compact.length);
+  const legal = surveyOf({ "devices.json": compact }).rows[0];
+  assert.deepStrictEqual(filterRows([legal], "d11999").map((f) => f.where), [[["device of USB", "d11999"]]]);
+  assert.doesNotMatch(failuresOf(legal).join("|"), /More names/);
+  // Heaviest by memory sorts by the figure, not by the name.
+  const heavy = (name, mem) => machine((m) => { m.system.name.computerName = name; m.process.process.info = [{ name: name + ".exe", cpu_usage: 1, mem: mem, vmem: mem }]; m.process.process.count = 1; });
+  const byMem = surveyOf({ "a.json": reportText(heavy("A", "900.00 MB")), "b.json": reportText(heavy("B", "2.00 GB")), "c.json": reportText(heavy("C", "5.00 KB")) });
+  assert.deepStrictEqual(sortRows(byMem.rows, "topMem", true).map((r) => r.computer), ["B", "A", "C"]);
   assert.match(failuresOf(many).join("|"), /more than any report Vantrel\.dll returns/);
   const big = surveySet.newSurvey();
   assert.strictEqual(surveySet.addFile(big, { path: "huge.json", size: 17 * 1024 * 1024 }, null), "other");

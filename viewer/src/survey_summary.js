@@ -27,7 +27,10 @@ const redacted = require("./redacted.js");
 const survey = require("./survey_read.js");
 const { get, list, shown, isNum, isObj, hasSection, SECTION_ORDER } = require("./report_values.js");
 
-const NAMES_MAX = 10000;
+// More names than a report of the library's length can hold (a device name
+// takes at least 4 of its 153,599 units: 12,000 device names fit), so that
+// the filter searches every name of any report the library writes.
+const NAMES_MAX = 40000;
 
 function text(v) {
   const t = shown(v);
