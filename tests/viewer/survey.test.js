@@ -42,13 +42,17 @@ function surveyOf(files, times) {
 }
 const row = (s, path) => s.rows.filter((r) => r.path === path)[0];
 
-test("one report to one row, in every form the page reads", () => {
-  const text = reportText(machine());
-  // A page as --html writes it (the shape the page reader holds it to).
-  const page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vantrel report</title>\n</head>\n<body>\n" +
+// A page as --html writes it (the shape the page reader holds it to).
+function htmlPage(text) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vantrel report</title>\n</head>\n<body>\n" +
     "<script type=\"application/json\" id=\"vantrel-report\">" + text.replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) + "</script>\n" +
     "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + JSON.stringify(block("2026/12/22  15: 8:13")).replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) +
     "</script>\n<script>\nvar viewer = 1;\n</script>\n</body>\n</html>\n";
+}
+
+test("one report to one row, in every form the page reads", () => {
+  const text = reportText(machine());
+  const page = htmlPage(text);
   const s = surveyOf({ "a/utf8.json": text, "a/utf16.json": utf16(text, true), "a/utf16-plain.json": utf16(text, false), "b/sent.html": page });
   assert.strictEqual(s.rows.length, 4, JSON.stringify(s.others));
   s.rows.forEach((r) => {
@@ -77,6 +81,9 @@ test("files that are not reports are listed with their reason and cost only thei
     ["empty.txt", "", /empty/],
     ["notes.txt", "meeting notes, nothing else", /Neither a report/],
     ["viewer.html", "<!DOCTYPE html><html><script type=\"application/json\" id=\"vantrel-report\"></script></html>", /its report cannot be taken/],
+    // Read as the page reads one chosen page: --html writes UTF-8 only.
+    ["utf16.html", utf16(htmlPage(text), true), /its report cannot be taken/],
+    ["latin.html", Uint8Array.from(Array.from(htmlPage(text.replace("TESTBOX", "TESTBOX\u00e9"))).map((c) => c.charCodeAt(0) & 255)), /its report cannot be taken/],
   ];
   const files = { "good.json": text };
   cases.forEach((c) => { files[c[0]] = c[1]; });
@@ -87,6 +94,7 @@ test("files that are not reports are listed with their reason and cost only thei
     assert.ok(o, c[0]);
     assert.match(o.reason, c[2], c[0]);
   });
+  ["utf16.html", "latin.html"].forEach((p) => assert.match(s.others.filter((x) => x.path === p)[0].notes.join("|"), /The page is not UTF-8 text/, p));
   // A crafted report far longer than any: its row, its names to filter by bounded and the bound said.
   const crafted = machine((m) => {
     m.process.process.info = Array.from({ length: 50000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));

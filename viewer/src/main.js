@@ -164,9 +164,7 @@ function showReportBytes(bytes, source) {
 // A page written by --html (a page a customer sent), decoded: its report and
 // log elements read as text (received_page.js); --html writes UTF-8 only.
 function pageOf(decoded) {
-  if (/^UTF-8/.test(decoded.encoding)) return received.readReceivedPage(decoded.text);
-  return { reportText: null, logText: null, problems: ["The page is not UTF-8 text (it reads as " + decoded.encoding +
-    "), as vantrel-query.exe --html writes it: it is not a page of Vantrel's, so nothing is taken from it."] };
+  return received.readPageDecoded(decoded);
 }
 // A page a customer sent: nothing of it runs or is shown.
 function showReceivedPage(page, source, notes) {
