@@ -11,7 +11,8 @@
 //            processCount, topCpu: { name, cpu } | null, topMem: { name, mem } | null,
 //            classes: [class names], absent: [section keys], cpuNotMeasured,
 //            notes: [texts about the file and where it differs from a report],
-//            names: [[where, text]] every name to filter by, fingerprint }
+//            names: [[where, text]] every name to filter by, namesLowered: their
+//            texts lowered and joined by NUL (the filter's first look), fingerprint }
 //     Texts are the report's own ("" when the report lacks them).
 //   withLog(row, info, how) -> the row's log facts: { taken, how, index, failures: [lines], reasons: {key: text} }
 //     info: a log as log.logInfo gives it (index: its block); how: how it was matched
@@ -135,7 +136,7 @@ function summarize(reportText, file) {
     classes: list(get(report, "devices")).map((c) => text(get(c, "class"))),
     absent: SECTION_ORDER.filter((k) => !hasSection(report, k)),
     cpuNotMeasured: isNum(totalCpu) && totalCpu.value === -1,
-    notes: notes, names: found, fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
+    notes: notes, names: found, namesLowered: found.map((n) => n[1]).join("\u0000").toLowerCase(), fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
     log: null
   };
 }

@@ -34,6 +34,7 @@ const { fromInput, fromDrop } = require("./survey_files.js");
 const plain = kit(false);
 const value = plain.value;
 const CLASS_CHOICES = 300; // device classes the group choice offers
+const LIVE_ROWS = 100;     // rows shown while the files are still read
 
 function createSurvey(page, view) {
   // What the survey holds besides the view: the rows, the reading under way, the figures.
@@ -65,8 +66,8 @@ function createSurvey(page, view) {
       progress: (done, all, s) => {
         state.survey = s;
         progress(done, all);
-        // The rows read so far, in the order read, while the rest are read.
-        if (s.rows.length !== seen) {
+        // The first rows read, in the order read, while the rest are read (a screen's worth and more).
+        if (s.rows.length !== seen && seen < LIVE_ROWS) {
           seen = s.rows.length;
           grid.show(s.rows.map((r) => ({ kind: "row", row: r, where: [], rank: null, height: 1 })), () => "");
         }
