@@ -8,6 +8,7 @@ const surveySet = require("../../viewer/src/survey_set.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");
 const { machineGroups, groupBy, takenTime } = require("../../viewer/src/survey_group.js");
 const { column } = require("../../viewer/src/survey_columns.js");
+const { newViewState, gridLines, lineOffsets, windowOf } = require("../../viewer/src/survey_grid.js");
 const { filterRows, sortRows } = require("../../viewer/src/survey_filter.js");
 const { surveyTable, groupedSurveyTable, newTableSet, addReport } = require("../../viewer/src/survey_tables.js");
 const { readReport } = require("../../viewer/src/read.js");
@@ -306,4 +307,36 @@ test("the survey table and the tables keyed by report keep every name, with the 
   assert.deepStrictEqual(devices[devices.length - 1], ["7", "Mouse", "{4D36E96F-E325-11CE-BFC1-08002BE10318}", odd]);
   assert.deepStrictEqual(disks[1], ["7", "C:\\", "251.97 GB", "72.88 GB", String(66053021 * 8 * 512), String(19104286 * 8 * 512), "28.92"]);
   assert.deepStrictEqual([set.rows.processes, set.rows.devices, set.rows.machines], [4, 4, 1]);
+});
+
+test("the grid's lines: order, machines together, groups, heights; the window of lines in view", () => {
+  const named = (name, os) => reportText(machine((m) => { m.system.name.computerName = name; if (os) m.system.os.osVersion = os; }));
+  const s = surveyOf({ "a.json": named("PC-B"), "b.json": named("PC-A", "Windows XP"), "c.json": named("PC-B"), "d.json": named("PC-C") });
+  const view = newViewState();
+  const paths = (g) => g.lines.map((l) => (l.kind === "row" ? l.row.path + ":" + l.height : "group " + l.group.value));
+  // In the order read, one machine's reports after its first (the newer file first), each naming its machine's reports: two lines.
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["c.json:2", "a.json:2", "b.json:1", "d.json:1"]);
+  view.machines = false;
+  view.sort = { key: "computer", descending: true };
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["d.json:1", "a.json:1", "c.json:1", "b.json:1"]);
+  view.groupBy = "windows";
+  const grouped = gridLines(s.rows, view);
+  assert.deepStrictEqual(paths(grouped), ["group Windows 7 Service Pack 1", "d.json:1", "a.json:1", "c.json:1", "group Windows XP", "b.json:1"]);
+  assert.deepStrictEqual([grouped.groups.length, grouped.machines], [2, 3]);
+  view.query = "pc-b";
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["group Windows 7 Service Pack 1", "a.json:1", "c.json:1"]);
+  // Offsets from the heights; the window holds the lines meeting the view and its margin, and no more.
+  const lines = [1, 2, 1, 1, 2, 1].map((h) => ({ height: h }));
+  const offsets = lineOffsets(lines, 16, 7);
+  assert.deepStrictEqual(offsets, [0, 23, 62, 85, 108, 147, 170]);
+  const cases = [
+    // [top, height, margin, window]
+    [0, 50, 0, { first: 0, last: 2 }], [23, 39, 0, { first: 1, last: 2 }], [100, 10, 0, { first: 3, last: 5 }],
+    [100, 10, 30, { first: 2, last: 5 }], [0, 10000, 0, { first: 0, last: 6 }], [500, 50, 0, { first: 6, last: 6 }],
+  ];
+  cases.forEach(([top, height, margin, want]) => assert.deepStrictEqual(windowOf(offsets, top, height, margin), want, JSON.stringify([top, height, margin])));
+  assert.deepStrictEqual(windowOf([0], 0, 100, 10), { first: 0, last: 0 });
+  // A fleet's size: the window is a screen's worth of 10,000 lines.
+  const many = lineOffsets(Array.from({ length: 10000 }, () => ({ height: 1 })), 16, 7);
+  assert.deepStrictEqual(windowOf(many, 23 * 5000, 900, 0), { first: 5000, last: 5040 });
 });

@@ -83,8 +83,9 @@ function lineAt(offsets, y) {
 function windowOf(offsets, top, height, margin) {
   const count = offsets.length - 1;
   if (count <= 0) return { first: 0, last: 0 };
-  const first = lineAt(offsets, Math.max(0, top - margin));
-  let last = lineAt(offsets, top + height + margin) + 1;
+  const first = lineAt(offsets, Math.max(0, top - margin)), end = top + height + margin;
+  let last = lineAt(offsets, end);
+  if (offsets[last] < end) last++;
   if (last > count) last = count;
   return { first: Math.min(first, last), last: last };
 }
