@@ -7,8 +7,8 @@
 //   readSurvey(files, readBytes, hooks) -> a promise of the survey (survey_set),
 //     finished (its logs paired), or null when hooks.current() turned false
 //     files: [{ path, file }] (a File or Blob each); readBytes(file) -> promise of bytes
-//     hooks: { current() -> whether this reading still counts, row(row) a report's
-//       row as it comes, progress(done, all), timings (an object the figures go into:
+//     hooks: { current() -> whether this reading still counts, progress(done, all,
+//       survey) after each slice, timings (an object the figures go into:
 //       reading, summing, firstRow, read, paired; ms) }
 //   turn() -> a promise resolved on the next turn of the page's event loop
 
@@ -55,10 +55,7 @@ async function readSurvey(files, readBytes, hooks) {
       kind = "other";
     }
     timings.summing += performance.now() - t1;
-    if (kind === "report") {
-      hooks.row(survey.rows[survey.rows.length - 1], survey);
-      if (timings.firstRow === undefined) timings.firstRow = performance.now() - started;
-    }
+    if (kind === "report" && timings.firstRow === undefined) timings.firstRow = performance.now() - started;
     if (performance.now() - sliceStart > SLICE_MS || i === files.length - 1) {
       hooks.progress(i + 1, files.length, survey);
       await turn();

@@ -17,28 +17,24 @@
 //       open(report, earlier) } (main.js)
 //     view: the view's state, an object main.js owns (survey_grid.newViewState)
 
-const { el, append, kit } = require("./elements.js");
+const { el, kit } = require("./elements.js");
 const { tableTools } = require("./table_tools.js");
 const { setMessage } = require("./report_page.js");
 const { newestFirst, GROUP_BY, groupBy, machineKey } = require("./survey_group.js");
 const { gridLines, shownRows } = require("./survey_grid.js");
 const { createSurveyTable } = require("./survey_table_view.js");
-const { readSurvey, turn, SLICE_MS } = require("./survey_reading.js");
-const { surveyTable, groupedSurveyTable, TABLES, newTableSet, addReport } = require("./survey_tables.js");
-const { csvTextFileBytes } = require("./table_text.js");
-const surveyRead = require("./survey_read.js");
-const read = require("./read.js");
-const visible = require("./visible.js");
+const { groupTitle, groupCounts, offerClasses } = require("./survey_groups_view.js");
+const { readSurvey } = require("./survey_reading.js");
+const { buildTables, makeTables } = require("./survey_take_away.js");
+const { surveyTable, groupedSurveyTable } = require("./survey_tables.js");
 const { fromInput, fromDrop } = require("./survey_files.js");
 
 const plain = kit(false);
-const value = plain.value;
-const CLASS_CHOICES = 300; // device classes the group choice offers
 const LIVE_ROWS = 100;     // rows shown while the files are still read
 
 function createSurvey(page, view) {
   // What the survey holds besides the view: the rows, the reading under way, the figures.
-  const state = { survey: null, timings: {}, reading: null, shown: false, classChoices: -1 };
+  const state = { survey: null, timings: {}, reading: null, classChoices: -1 };
   const tables = Object.create(null);   // the survey's table for "Copy as text" and "Save as CSV"
   let grid = null;
 
@@ -62,7 +58,6 @@ function createSurvey(page, view) {
     const survey = await readSurvey(files, page.readBytes, {
       timings: state.timings,
       current: () => state.reading === run,
-      row: () => {},
       progress: (done, all, s) => {
         state.survey = s;
         progress(done, all);
@@ -100,7 +95,10 @@ function createSurvey(page, view) {
     const compare = el("button", { type: "button", id: "survey-compare", disabled: "" }, "Compare the two chosen");
     compare.addEventListener("click", compareChosen);
     const makeButton = el("button", { type: "button", id: "survey-make-tables" }, "Make the tables keyed by report");
-    makeButton.addEventListener("click", () => { makeTables().catch((e) => { tablesStatus("The tables could not be made: " + e.message); }); });
+    makeButton.addEventListener("click", () => {
+      const status = document.getElementById("survey-tables");
+      makeTables(state.survey.rows, page.readBytes, status).catch((e) => { status.textContent = "The tables could not be made: " + e.message; });
+    });
     grid = createSurveyTable(view, { sortBy: sortBy, open: openRow, chosen: chosenChanged });
     box().replaceChildren(
       el("section", { "class": "card", id: "survey" },
@@ -135,14 +133,18 @@ function createSurvey(page, view) {
     const s = state.survey;
     if (!s || state.reading) return;
     const g = gridLines(s.rows, view);
-    grid.show(g.lines, groupTitle);
+    grid.show(g.lines, (group) => groupTitle(view.groupBy, group));
     document.getElementById("survey-groups").replaceChildren(g.groups ? groupCounts(g.groups) : "");
     const shownCount = g.lines.filter((l) => l.kind === "row").length;
     document.getElementById("survey-count").textContent = "(" + s.rows.length + " reports of " + new Set(s.rows.map(machineKey)).size + " machines)";
     document.getElementById("survey-find-count").textContent = view.query.trim() === "" ? ""
       : (g.groups ? new Set(g.lines.filter((l) => l.kind === "row").map((l) => l.row)).size : shownCount) + " reports of " + g.machines + " machines hold it.";
     chosenChanged();
-    updateGroupChoice();
+    // The device classes become choices once the survey's rows are known.
+    if (state.classChoices !== s.rows.length) {
+      state.classChoices = s.rows.length;
+      offerClasses(document.getElementById("survey-group"), s.rows);
+    }
     renderOthers();
     grid.fit();
   }
@@ -153,43 +155,6 @@ function createSurvey(page, view) {
     if (!by) return surveyTable(rows);
     const title = by.indexOf("class:") === 0 ? "Device class \u201c" + by.slice(6) + "\u201d present or absent" : GROUP_BY.filter((g) => g.key === by)[0].title;
     return groupedSurveyTable(groupBy(rows, by), "Group: " + title);
-  }
-
-  function groupTitle(g) {
-    // The class name is the report's text: quoted as every name is (isolated, marked, cut).
-    const what = view.groupBy.indexOf("class:") === 0 ? ["device class ", plain.quoted(view.groupBy.slice(6)), " "] : "";
-    return [what, g.value === "" ? el("span", { "class": "empty" }, "(none)") : value(g.value),
-            el("span", { "class": "muted" }, " \u2014 " + g.rows.length + " reports, " + g.machines + " machines")];
-  }
-
-  function groupCounts(groups) {
-    return el("table", { id: "survey-group-counts", "class": "group-counts" },
-      el("thead", null, el("tr", null, el("th", null, "Value"), el("th", { "class": "num" }, "Reports"), el("th", { "class": "num" }, "Machines"))),
-      el("tbody", null, groups.map((g) => el("tr", null, el("td", null, value(visible.quotedName(g.value, 160).head)), el("td", { "class": "num" }, String(g.rows.length)),
-                                               el("td", { "class": "num" }, String(g.machines))))));
-  }
-
-  // The device classes seen become choices (grouped by present or absent): the
-  // CLASS_CHOICES held by the most reports, far more than a machine has, so
-  // that a crafted report of a million classes costs the page nothing.
-  function updateGroupChoice() {
-    const select = document.getElementById("survey-group");
-    if (!select || !state.survey || state.classChoices === state.survey.rows.length) return;
-    state.classChoices = state.survey.rows.length;
-    const reports = new Map();
-    state.survey.rows.forEach((r) => new Set(r.classes).forEach((c) => reports.set(c, (reports.get(c) || 0) + 1)));
-    const offered = Array.from(reports.keys()).sort((a, b) => reports.get(b) - reports.get(a) || (a < b ? -1 : a > b ? 1 : 0))
-      .slice(0, CLASS_CHOICES).sort();
-    const chosen = select.value;
-    Array.prototype.slice.call(select.options).forEach((o) => { if (o.value.indexOf("class:") === 0 || o.disabled) o.remove(); });
-    offered.forEach((c) => select.appendChild(el("option", { value: "class:" + c }, "Device class " + visible.quotedText(c, 60) + " present or absent")));
-    if (reports.size > offered.length) {
-      select.appendChild(el("option", { disabled: "" }, (reports.size - offered.length) + " more device classes (held by fewer reports) not offered"));
-    }
-    if (chosen.indexOf("class:") === 0 && reports.has(chosen.slice(6)) && offered.indexOf(chosen.slice(6)) < 0) {
-      select.appendChild(el("option", { value: chosen }, "Device class " + visible.quotedText(chosen.slice(6), 60) + " present or absent"));
-    }
-    select.value = chosen;
   }
 
   function renderOthers() {
@@ -253,36 +218,6 @@ function createSurvey(page, view) {
     if (!box().hidden) showView();
   }
 
-  // ---------------------------------------------------------------- the tables keyed by report
-
-  function tablesStatus(text) { document.getElementById("survey-tables").textContent = text; }
-
-  async function buildTables() {
-    const set = newTableSet();
-    let sliceStart = performance.now();
-    for (const row of state.survey.rows) {
-      const c = surveyRead.classify(await page.readBytes(row.fileRef), row.path);
-      if (c.kind === "report") addReport(set, row.id, row, read.readReport(c.text).report);
-      if (performance.now() - sliceStart > SLICE_MS) {
-        tablesStatus("Making the tables: " + row.id + " of " + state.survey.rows.length + " reports\u2026");
-        await turn();
-        sliceStart = performance.now();
-      }
-    }
-    return set;
-  }
-
-  async function makeTables() {
-    const set = await buildTables(), links = [];
-    TABLES.forEach((t) => {
-      const url = URL.createObjectURL(new Blob([csvTextFileBytes(set.csv[t.name])], { type: "text/csv" }));
-      links.push(" ", el("a", { href: url, download: "vantrel-" + t.name + ".csv", "data-table": t.name }, t.name + " (" + set.rows[t.name] + " rows)"));
-    });
-    const status = document.getElementById("survey-tables");
-    status.replaceChildren("Save each: ");
-    append(status, links);
-  }
-
   // ---------------------------------------------------------------- the page's inputs and drops
 
   document.getElementById("survey-back").addEventListener("click", back);
@@ -316,7 +251,7 @@ function createSurvey(page, view) {
       // Every file read and the table as the current sort, filter and grouping make it.
       surveyDone: () => !!state.survey && state.reading === null && state.timings.wholeTable !== undefined,
       surveyTimings: () => Object.assign({}, state.timings),
-      surveyTables: async () => { const set = await buildTables(); return set.csv; },
+      surveyTables: async () => (await buildTables(state.survey.rows, page.readBytes, () => {})).csv,
       surveyBack: back,
       surveyTableRows: () => (tables.survey ? tables.survey() : null)
     }
