@@ -266,14 +266,16 @@ MEASURE = """(function () {
       if (!t.textContent.trim()) continue;
       var range = document.createRange(); range.selectNodeContents(t);
       var tops = {}; Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) tops[Math.round(r.top)] = 1; });
-      if (Object.keys(tops).length > 1) broken.push(t.textContent.slice(0, 40));
+      if (Object.keys(tops).length > 1) broken.push(broken.length < 10 ? t.textContent.slice(0, 40) : '');
     }
   });
   var boxTop = box.getBoundingClientRect().top, boxLeft = box.getBoundingClientRect().left;
   box.scrollTop = 1500; box.scrollLeft = 800; box.dispatchEvent(new Event('scroll'));
   var th = head.querySelector('th:nth-child(5)').getBoundingClientRect();
   var file = document.querySelector('#survey-table tbody tr[data-id] td.col-file').getBoundingClientRect();
+  var choose = document.querySelector('#survey-table tbody tr[data-id] td.choose').getBoundingClientRect();
   return JSON.stringify({ inView: inView, tallest: tallest, broken: broken, headTop: th.top - boxTop, fileLeft: file.left - boxLeft,
+    chooseLeft: choose.left - boxLeft, chooseWidth: choose.width,
     drawn: rows().length, width: document.getElementById('survey-table').getBoundingClientRect().width, boxWidth: box.clientWidth });
 })()"""
 
@@ -307,7 +309,9 @@ class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
                     self.assertLessEqual(seen["tallest"], 2 * 16 + 8, seen)
                     self.assertEqual(seen["broken"], [], seen)
                     self.assertLessEqual(abs(seen["headTop"]), 1, seen)
-                    self.assertLessEqual(abs(seen["fileLeft"] - 34), 1, seen)
+                    # After scrolling sideways the choice and the file still start the rows.
+                    self.assertLessEqual(abs(seen["chooseLeft"]), 1, seen)
+                    self.assertLessEqual(abs(seen["fileLeft"] - seen["chooseWidth"]), 1, seen)
                     self.assertGreater(seen["width"], seen["boxWidth"], seen)   # scrolled sideways indeed
                     self.assertLess(seen["drawn"], 60, seen)                    # only the window of rows is drawn
                 except AssertionError:
