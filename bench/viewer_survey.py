@@ -8,9 +8,10 @@ them, beside a log of the four calls), a few hundred processes each, names
 and figures varied. Times come from performance.now() inside the page (the
 survey's own timings; a sort or a filter until the next frame is drawn);
 "longest task" is the longest task the browser's long-task observer saw
-(how long the page did not answer at worst), while the files were read and
-while the table was sorted and filtered (the browser's own task of taking
-the chosen folder, before the page is told, is given apart); the page's memory is the JS heap
+(how long the page did not answer at worst), while the files were read (from
+the page being told of the chosen folder) and while the table was sorted and
+filtered; the browser's own task of taking the chosen folder, which ends as
+the page is told, is given apart, with the time the page's handler took; the page's memory is the JS heap
 after a garbage collection, from the debugging pipe. Each figure is the
 median of RUNS page loads; the ratios are to 1,000 reports.
 
@@ -86,15 +87,22 @@ def make_folder(report, log_block, folder, machines):
     return sizes
 
 
-# The longest task the browser saw since the page was opened or since the last look.
-WATCH = """(function () { window.benchLongest = 0;
-  new PerformanceObserver(function (list) { list.getEntries().forEach(function (e) { window.benchLongest = Math.max(window.benchLongest, e.duration); }); })
+# Every long task the browser saw, and when the page was told of the chosen
+# folder (the browser's own task of taking it ends there) and when its
+# handler returned.
+WATCH = """(function () { window.benchTasks = [];
+  new PerformanceObserver(function (list) { list.getEntries().forEach(function (e) { window.benchTasks.push([e.startTime, e.duration]); }); })
     .observe({ entryTypes: ['longtask'] });
-  // The browser's own task of taking the chosen folder ends before the page is told: counted apart.
-  document.getElementById('open-folder').addEventListener('change', function () {
-    setTimeout(function () { window.benchPicking = window.benchLongest; window.benchLongest = 0; }, 0); }, true);
+  document.getElementById('open-folder').addEventListener('change', function () { window.benchTold = performance.now(); }, true);
+  document.addEventListener('change', function () { window.benchHandled = performance.now(); });
 })()"""
-LONGEST = "new Promise(function (done) { setTimeout(function () { var l = window.benchLongest; window.benchLongest = 0; done(l); }, 200); })"
+# The longest task that began after `since` (ms), and the tasks seen so far forgotten.
+LONGEST = """new Promise(function (done) { setTimeout(function () {
+  var l = 0; window.benchTasks.forEach(function (t) { if (t[0] >= %s) l = Math.max(l, t[1]); });
+  done(l); }, 200); })"""
+PICKING = """new Promise(function (done) { setTimeout(function () {
+  var l = 0; window.benchTasks.forEach(function (t) { if (t[0] < window.benchTold) l = Math.max(l, t[1]); });
+  done([l, window.benchHandled - window.benchTold]); }, 200); })"""
 
 # A step timed until the next frame is drawn after it.
 STEP = """new Promise(function (done) {
@@ -116,17 +124,18 @@ def measure(folder, runs, count):
             page.choose_files("#open-folder", [folder])
             page.wait("VantrelViewer.surveyDone()", limit=3000)
             timings = page.evaluate("VantrelViewer.surveyTimings()")
-            reading_task = page.evaluate(LONGEST)
-            picking = page.evaluate("window.benchPicking")
+            reading_task = page.evaluate(LONGEST % "window.benchTold")
+            picking, handler = page.evaluate(PICKING)
+            steps_from = page.evaluate("performance.now()")
             rows = page.evaluate("VantrelViewer.surveyTableRows().length - 1")
             assert rows == count, rows
             drawn = page.evaluate("document.querySelectorAll('#survey-table tbody tr[data-id]').length")
             filtered, cleared, sorted_ = page.evaluate(FILTER), page.evaluate(CLEAR), page.evaluate(SORT)
             assert page.evaluate("VantrelViewer.surveyTableRows().length - 1") == count
-            step_task = page.evaluate(LONGEST)
+            step_task = page.evaluate(LONGEST % steps_from)
             page.call("HeapProfiler.collectGarbage")
             heap = page.call("Runtime.getHeapUsage")["usedSize"]
-            results.append([timings["firstRow"], timings["wholeTable"], reading_task, filtered, cleared, sorted_, step_task, heap / 1048576, drawn, picking])
+            results.append([timings["firstRow"], timings["wholeTable"], reading_task, filtered, cleared, sorted_, step_task, heap / 1048576, drawn, picking, handler])
     return [statistics.median(c) for c in zip(*results)]
 
 
@@ -153,7 +162,8 @@ def main():
     names = ["time to the first row (ms)", "time to the whole table: read, logs paired, shown (ms)", "longest task while reading (ms)",
              "filter over every name (no match), table shown (ms)", "filter cleared, table shown (ms)", "sort by processes, table shown (ms)",
              "longest task while filtering and sorting (ms)", "page's JS heap after garbage collection (MB)", "report rows drawn on the page",
-             "the browser's own task of taking the chosen folder, before the page is told (ms)"]
+             "the browser's own task of taking the chosen folder, before the page is told (ms)",
+             "the page's handler of the chosen folder (ms)"]
     lines = ["# The viewer's survey of many reports in headless Chromium", "",
              "Measured %s UTC on %d cores, load average %s, commit %s, by `bench/viewer_survey.py %d`, the page at 1920 x 1080." % (
                  datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),
@@ -166,8 +176,8 @@ def main():
         cells = []
         for n in sizes:
             v = figures[n][i]
-            ratio = v / figures[base][i] if figures[base][i] else float("nan")
-            cells.append(("%.1f" if i == 7 else "%.0f") % v + ("" if n == base else " (%.1f\u00d7)" % ratio))
+            ratio = " (%.1f\u00d7)" % (v / figures[base][i]) if figures[base][i] else ""
+            cells.append(("%.1f" if i == 7 else "%.0f") % v + ("" if n == base else ratio))
         lines.append("| %s | %s |" % (name, " | ".join(cells)))
     out = os.path.join(HERE, "results", "viewer_survey.md")
     with open(out, "w") as f:

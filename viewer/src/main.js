@@ -81,7 +81,7 @@ function showPage() {
   }
   if (logs.looksLikeLog(text)) {
     setMessage("error", named("This is a diagnostic log (device_log_debug.txt), not a report: ", { name: state.reportSource },
-      " holds a log's time stamp and lines. Choose it as the log (\u201cLog file\u201d), and the report as the report."), fileNotes);
+      " holds a log's time stamp and lines. Open it together with its report (both under \u201cOpen files\u2026\u201d, or dropped together): the page tells the two apart."), fileNotes);
     logOnly();
     return;
   }

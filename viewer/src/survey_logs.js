@@ -30,6 +30,8 @@
 //              for a report file
 //     logFiles: [{ path, folder, text, time }]  time: the file's modified time (ms), 0 unknown
 //     Sets each row's `log` (summary.withLog) or its `logNote` (why none).
+//   pairingSteps(reports, logFiles) -> the same work as a generator that yields
+//     after each folder (and page), returning pairLogs's answer
 
 const logs = require("./log.js");
 const received = require("./received_page.js");
@@ -148,26 +150,38 @@ function pairFolder(reports, folderLogs, unused) {
   if (!taken) unused.push({ path: log.path, note: "A log that no report beside it was paired with." });
 }
 
-function pairLogs(reports, logFiles) {
+// The pairing a folder at a time: yields after each folder, so that a caller
+// can let the page answer between them; returns what pairLogs returns.
+function* pairingSteps(reports, logFiles) {
   const unused = [], folders = new Map();
   function folder(name) {
     if (!folders.has(name)) folders.set(name, { reports: [], logs: [] });
     return folders.get(name);
   }
-  reports.forEach((r) => {
-    if (r.pageLog === undefined) { folder(r.folder).reports.push(r); return; }
+  for (const r of reports) {
+    if (r.pageLog === undefined) { folder(r.folder).reports.push(r); continue; }
     const own = received.logOfPage(r.pageLog);
-    if (own.logText === null) { r.row.logNote = own.note; return; }
+    if (own.logText === null) { r.row.logNote = own.note; continue; }
     const info = logs.logInfo(own.logText, -1);
     if (info) r.row.log = summary.withLog(r.row, info, "the page's own log element");
     else r.row.logNote = "The page's log element holds no call.";
-  });
+    yield;
+  }
   logFiles.forEach((l) => folder(l.folder).logs.push(l));
-  folders.forEach((f) => {
+  for (const f of folders.values()) {
     if (f.reports.length) pairFolder(f.reports, f.logs, unused);
     else f.logs.forEach((l) => unused.push({ path: l.path, note: "A log without a report beside it." }));
-  });
+    yield;
+  }
   return unused;
 }
 
-module.exports = { pairLogs, contradiction };
+function pairLogs(reports, logFiles) {
+  const steps = pairingSteps(reports, logFiles);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+module.exports = { pairLogs, pairingSteps, contradiction };

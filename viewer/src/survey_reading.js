@@ -64,7 +64,16 @@ async function readSurvey(files, readBytes, hooks) {
   }
   if (!hooks.current()) return null;
   timings.read = performance.now() - started;
-  surveySet.finish(survey);
+  // The logs paired a slice of folders at a time.
+  const steps = surveySet.finishing(survey);
+  sliceStart = performance.now();
+  while (!steps.next().done) {
+    if (performance.now() - sliceStart > SLICE_MS) {
+      await turn();
+      if (!hooks.current()) return null;
+      sliceStart = performance.now();
+    }
+  }
   timings.paired = performance.now() - started;
   return survey;
 }

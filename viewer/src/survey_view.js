@@ -24,7 +24,7 @@ const { newestFirst, GROUP_BY, groupBy, machineKey } = require("./survey_group.j
 const { gridLines, shownRows } = require("./survey_grid.js");
 const { createSurveyTable } = require("./survey_table_view.js");
 const { groupTitle, groupCounts, offerClasses } = require("./survey_groups_view.js");
-const { readSurvey } = require("./survey_reading.js");
+const { readSurvey, turn } = require("./survey_reading.js");
 const { buildTables, makeTables } = require("./survey_take_away.js");
 const { surveyTable, groupedSurveyTable } = require("./survey_tables.js");
 const { fromInput, fromDrop } = require("./survey_files.js");
@@ -34,7 +34,7 @@ const LIVE_ROWS = 100;     // rows shown while the files are still read
 
 function createSurvey(page, view) {
   // What the survey holds besides the view: the rows, the reading under way, the figures.
-  const state = { survey: null, timings: {}, reading: null, classChoices: -1 };
+  const state = { survey: null, timings: {}, reading: null };
   const tables = Object.create(null);   // the survey's table for "Copy as text" and "Save as CSV"
   let grid = null;
 
@@ -51,7 +51,6 @@ function createSurvey(page, view) {
     // A new survey starts as the page does: in the order read, nothing filtered or grouped.
     Object.assign(view, { chosen: new Set(), sort: { key: "order", descending: false }, query: "", groupBy: "", machines: true });
     state.timings = { files: files.length, reading: 0, summing: 0 };
-    state.classChoices = -1;
     showSurvey();
     layout(files.length);
     let seen = 0;
@@ -70,9 +69,15 @@ function createSurvey(page, view) {
     });
     if (!survey) return;
     state.survey = survey;
+    await turn();   // the table's first drawing in a turn of its own
+    if (state.reading !== run) return;
     state.reading = null;
     progress(files.length, files.length);
     refresh();
+    // The device classes become choices in a turn after the table's drawing.
+    await turn();
+    if (state.survey !== survey) return;
+    offerClasses(document.getElementById("survey-group"), survey.rows);
     state.timings.wholeTable = performance.now() - started;
   }
 
@@ -140,11 +145,6 @@ function createSurvey(page, view) {
     document.getElementById("survey-find-count").textContent = view.query.trim() === "" ? ""
       : (g.groups ? new Set(g.lines.filter((l) => l.kind === "row").map((l) => l.row)).size : shownCount) + " reports of " + g.machines + " machines hold it.";
     chosenChanged();
-    // The device classes become choices once the survey's rows are known.
-    if (state.classChoices !== s.rows.length) {
-      state.classChoices = s.rows.length;
-      offerClasses(document.getElementById("survey-group"), s.rows);
-    }
     renderOthers();
     grid.fit();
   }
