@@ -11,8 +11,7 @@ const received = require("./received_page.js");
 const visible = require("./visible.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
-const { createSurvey } = require("./survey_view.js");
-const { newViewState } = require("./survey_grid.js");
+const { createSurvey, newSurveyState } = require("./survey_view.js");
 const shortened = require("./shortened.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
@@ -26,9 +25,9 @@ const state = {
   // The report on the page: { report, tables, processes, find } (report_page.js), or null.
   page: null,
   // The survey of many reports (survey_view.js), made when the page starts,
-  // and the state of its table's view: sort, filter, grouping, choice, columns (survey_grid.js).
+  // and its state: the table's view, the rows read, the reading under way.
   survey: null,
-  surveyView: newViewState(),
+  surveyState: newSurveyState(),
 };
 const { setMessage, plainKit } = reportPage;
 const note = shape.note;
@@ -316,7 +315,7 @@ function start() {
     if (state.survey.takesDrop(e.dataTransfer)) return;
     openFiles(e.dataTransfer.files);
   });
-  state.survey = createSurvey({ readBytes, open: openFromSurvey }, state.surveyView);
+  state.survey = createSurvey({ readBytes, open: openFromSurvey }, state.surveyState);
   readEmbedded();
 }
 

@@ -26,7 +26,14 @@
 
 const { column } = require("./survey_columns.js");
 
+// Each row's key made once: a table of 10,000 rows is grouped again on every sort.
+const keys = new WeakMap();
 function machineKey(row) {
+  let key = keys.get(row);
+  if (key === undefined) keys.set(row, key = keyOf(row));
+  return key;
+}
+function keyOf(row) {
   const name = row.computer.trim();
   if (name === "" || row.redacted) return "placeholder\u0000" + name + "\u0000" + row.folder;
   return "name\u0000" + name.toUpperCase();
@@ -46,14 +53,17 @@ function takenTime(row, clock) {
   return { ms: row.fileTime + (clock === undefined ? pageClock(row.fileTime) : clock), from: "file" };
 }
 
-function byTaken(clock) {
-  return (a, b) => {
-    const ta = takenTime(a, clock).ms, tb = takenTime(b, clock).ms;
-    if (isNaN(ta) || isNaN(tb)) return isNaN(ta) === isNaN(tb) ? 0 : isNaN(ta) ? 1 : -1;
-    return tb - ta;
-  };
+function newerFirst(ta, tb) {
+  if (isNaN(ta) || isNaN(tb)) return isNaN(ta) === isNaN(tb) ? 0 : isNaN(ta) ? 1 : -1;
+  return tb - ta;
 }
-const newestFirst = byTaken(undefined);
+function newestFirst(a, b) { return newerFirst(takenTime(a).ms, takenTime(b).ms); }
+
+// The rows newest first, each one's time read once.
+function sortedNewestFirst(rows, clock) {
+  return rows.map((r, i) => ({ r: r, i: i, t: takenTime(r, clock).ms }))
+    .sort((a, b) => newerFirst(a.t, b.t) || a.i - b.i).map((x) => x.r);
+}
 
 // How far the machine's clock is ahead of UTC, from a report with both times
 // (the log's stamp is when the call began, the file is written as it ends:
@@ -73,7 +83,7 @@ function machineGroups(rows) {
     groups.get(key).rows.push(r);
   });
   const out = Array.from(groups.values());
-  out.forEach((g) => g.rows.sort(byTaken(clockOf(g.rows))));
+  out.forEach((g) => { if (g.rows.length > 1) g.rows = sortedNewestFirst(g.rows, clockOf(g.rows)); });
   return out;
 }
 

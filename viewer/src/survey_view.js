@@ -8,20 +8,21 @@
 // trees: a report is read again from its file when it is opened or tabled.
 //
 // API
-//   createSurvey(page, view) -> the survey of the page, which main.js keeps in its state:
+//   newSurveyState() -> the survey's state, which main.js owns
+//   createSurvey(page, state) -> the survey of the page, which main.js keeps in its state:
 //     { takesFiles(files) (true when a chosen set of files is the survey's),
 //       takesDrop(dataTransfer) (true when the drop is the survey's), leave() (the
 //       usual view is shown: the survey waits behind "Back to the survey"),
 //       readAll(files), api (the console's functions, README) }
 //     page: the page's entry points { readBytes(file) -> promise of bytes,
 //       open(report, earlier) } (main.js)
-//     view: the view's state, an object main.js owns (survey_grid.newViewState)
+//     state: the survey's state (newSurveyState), read and changed only here
 
 const { el, kit } = require("./elements.js");
 const { tableTools } = require("./table_tools.js");
 const { setMessage } = require("./report_page.js");
 const { newestFirst, GROUP_BY, groupBy, machineKey } = require("./survey_group.js");
-const { gridLines, shownRows } = require("./survey_grid.js");
+const { gridLines, shownRows, newViewState } = require("./survey_grid.js");
 const { createSurveyTable } = require("./survey_table_view.js");
 const { groupTitle, groupCounts, offerClasses } = require("./survey_groups_view.js");
 const { readSurvey, turn } = require("./survey_reading.js");
@@ -32,9 +33,16 @@ const { fromInput, fromDrop } = require("./survey_files.js");
 const plain = kit(false);
 const LIVE_ROWS = 100;     // rows shown while the files are still read
 
-function createSurvey(page, view) {
-  // What the survey holds besides the view: the rows, the reading under way, the figures.
-  const state = { survey: null, timings: {}, reading: null };
+// The survey's state, one object the page owns: the view of the table (sort,
+// filter, grouping, choice, columns), the rows read, the reading under way,
+// the figures of the last reading and the machines it counted. Nothing of it
+// is kept on the page's nodes.
+function newSurveyState() {
+  return { view: newViewState(), survey: null, reading: null, timings: {}, machines: null };
+}
+
+function createSurvey(page, state) {
+  const view = state.view;
   const tables = Object.create(null);   // the survey's table for "Copy as text" and "Save as CSV"
   let grid = null;
 
@@ -49,7 +57,7 @@ function createSurvey(page, view) {
     state.reading = run;
     state.survey = null;
     // A new survey starts as the page does: in the order read, nothing filtered or grouped.
-    Object.assign(view, { chosen: new Set(), sort: { key: "order", descending: false }, query: "", groupBy: "", machines: true });
+    Object.assign(view, newViewState());
     state.timings = { files: files.length, reading: 0, summing: 0 };
     showSurvey();
     layout(files.length);
@@ -141,7 +149,8 @@ function createSurvey(page, view) {
     grid.show(g.lines, (group) => groupTitle(view.groupBy, group));
     document.getElementById("survey-groups").replaceChildren(g.groups ? groupCounts(g.groups) : "");
     const shownCount = g.lines.filter((l) => l.kind === "row").length;
-    document.getElementById("survey-count").textContent = "(" + s.rows.length + " reports of " + new Set(s.rows.map(machineKey)).size + " machines)";
+    if (!state.machines || state.machines.survey !== s) state.machines = { survey: s, count: new Set(s.rows.map(machineKey)).size };
+    document.getElementById("survey-count").textContent = "(" + s.rows.length + " reports of " + state.machines.count + " machines)";
     document.getElementById("survey-find-count").textContent = view.query.trim() === "" ? ""
       : (g.groups ? new Set(g.lines.filter((l) => l.kind === "row").map((l) => l.row)).size : shownCount) + " reports of " + g.machines + " machines hold it.";
     chosenChanged();
@@ -258,4 +267,4 @@ function createSurvey(page, view) {
   };
 }
 
-module.exports = { createSurvey };
+module.exports = { createSurvey, newSurveyState };
