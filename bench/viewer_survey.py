@@ -179,6 +179,16 @@ def main():
             ratio = " (%.1f\u00d7)" % (v / figures[base][i]) if figures[base][i] else ""
             cells.append(("%.1f" if i == 7 else "%.0f") % v + ("" if n == base else ratio))
         lines.append("| %s | %s |" % (name, " | ".join(cells)))
+    # The shape check of a million processes that all differ, against a whole report as long (bench/shape_million.js).
+    node = shutil.which("node") or shutil.which("nodejs")
+    million = json.loads(subprocess.run([node, os.path.join(HERE, "shape_million.js"), str(runs)], stdout=subprocess.PIPE,
+                                        check=True, timeout=1800, text=True).stdout)
+    lines += ["", "A file of a million processes, each with three differences from a report (%d differences in all, %d notes kept), "
+              "against a whole report as long (%d characters), read and checked in Node (`bench/shape_million.js %d`):" % (
+                  million["differing"]["differences"], million["differing"]["notes"], million["whole"]["characters"], runs), "",
+              "| figure | whole report | a million differences |", "|---|---|---|",
+              "| JSON read (ms) | %.0f | %.0f |" % (million["whole"]["read"], million["differing"]["read"]),
+              "| shape check (ms) | %.0f | %.0f |" % (million["whole"]["check"], million["differing"]["check"])]
     out = os.path.join(HERE, "results", "viewer_survey.md")
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")
