@@ -205,16 +205,16 @@ function createSurvey(page, state) {
     page.open(newer, older);
   }
 
+  // The survey shown: the one report's view, its sources and its comparing wait behind it.
   function showSurvey() {
     box().hidden = false;
-    document.getElementById("view").hidden = true;
-    document.getElementById("survey-back").hidden = true;
+    ["view", "survey-back", "sources", "compare-drop"].forEach((id) => { document.getElementById(id).hidden = true; });
     setMessage(null);
   }
   function showView() {
     box().hidden = true;
-    document.getElementById("view").hidden = false;
-    document.getElementById("survey-back").hidden = false;
+    // The comparing comes back with the report the page shows next (main.js).
+    ["view", "survey-back", "sources"].forEach((id) => { document.getElementById(id).hidden = false; });
   }
   // Back from one report: the survey as it was left (its sort, filter, group and choice).
   function back() {
