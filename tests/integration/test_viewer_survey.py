@@ -314,6 +314,15 @@ class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
                     self.assertLessEqual(abs(seen["fileLeft"] - seen["chooseWidth"]), 1, seen)
                     self.assertGreater(seen["width"], seen["boxWidth"], seen)   # scrolled sideways indeed
                     self.assertLess(seen["drawn"], 60, seen)                    # only the window of rows is drawn
+                    # The column chooser takes a column away and gives it back, and keeps nothing outside the page.
+                    heads = "Array.prototype.map.call(document.querySelectorAll('#survey-table thead th'), function (th) { return th.textContent; })"
+                    toggle = "var c = document.querySelector('#survey-columns input[data-column=\"user\"]'); c.click(); "
+                    without = json.loads(page.evaluate(toggle + "JSON.stringify(%s)" % heads))
+                    self.assertNotIn("User", without)
+                    self.assertEqual(page.evaluate("document.querySelector('#survey-table tbody tr[data-id]').cells.length"), len(without))
+                    self.assertIn("User", json.loads(page.evaluate(toggle + "JSON.stringify(%s)" % heads)))
+                    self.assertEqual(page.evaluate("(function () { try { return localStorage.length + sessionStorage.length + document.cookie.length; }"
+                                                   " catch (e) { return 0; } })()"), 0)
                 except AssertionError:
                     os.makedirs(shots, exist_ok=True)
                     with open(os.path.join(shots, "survey-%dx%d.png" % (width, height)), "wb") as f:
