@@ -330,6 +330,31 @@ class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
                     raise
 
 
+class OneOpenChooser(vp.RealReportViewerTest):
+    """The page's one chooser decides from what it got, as a drop does: a
+    report and its log (in either order) are one report shown with its log;
+    a third file makes a survey."""
+
+    def test_a_report_and_its_log_are_shown_together_three_files_are_surveyed(self):
+        with open(os.path.join(self.dir, "device_log_debug.txt"), "w", encoding="utf-8", newline="") as out:
+            out.write(self.log)
+        with open(os.path.join(self.dir, "report.json"), "w", encoding="utf-8") as out:
+            out.write(self.text)
+        with open(os.path.join(self.dir, "other.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(edited(self.report, "OTHER-PC")))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-files", [os.path.join(self.dir, n) for n in ("device_log_debug.txt", "report.json")])
+        shown = page.wait("document.getElementById('os-name') !== null && document.getElementById('log-text') !== null")
+        self.assertIn("Log: device_log_debug.txt", shown.by_id["sources"])
+        self.assertIn(" Begin detect_query", shown.by_id["log-text"])
+        self.assertTrue(page.evaluate("document.getElementById('survey-view').hidden && !document.getElementById('compare-drop').hidden"))
+        page.choose_files("#open-files", [os.path.join(self.dir, n) for n in ("device_log_debug.txt", "report.json", "other.json")])
+        page.wait(SURVEYED)
+        self.assertEqual(sorted(r[2] for r in rows_of(page)), sorted(["OTHER-PC", self.report["system"]["name"]["computerName"]]))
+        self.assertTrue(page.evaluate("document.getElementById('compare-drop').hidden && document.getElementById('sources').hidden"))
+
+
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
     """Grouped by a device class whose name is hostile: the group's heading
     quotes it as every name is (cut, its direction override as an escape,
