@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """The viewer's survey of many reports in headless Chromium (no virtual
-time): a folder of 1,000 reports of real size chosen through the page's
-folder picker, read and shown. The reports are made from one real report of
-the DLL under Wine: 250 machines of 4 reports each (report-1.json ..
-report-4.json, as --save-each writes them, beside a log of the four calls),
-a few hundred processes each, names and figures varied. Times come from
-performance.now() inside the page (the survey's own timings); the page's
-memory is the JS heap after a garbage collection, from the debugging pipe;
-"longest gap" is the longest wait of a 10 ms timer while the files were read
-(how long the page did not answer at worst). Each figure is the median of
-RUNS page loads.
+time), at a fleet's size: folders of 1,000, 5,000 and 10,000 reports of real
+size chosen through the page's folder picker, read and shown, in one run.
+The reports are made from one real report of the DLL under Wine: machines
+of 4 reports each (report-1.json .. report-4.json, as --save-each writes
+them, beside a log of the four calls), a few hundred processes each, names
+and figures varied. Times come from performance.now() inside the page (the
+survey's own timings; a sort or a filter until the next frame is drawn);
+"longest task" is the longest task the browser's long-task observer saw
+(how long the page did not answer at worst), while the files were read (from
+the page being told of the chosen folder) and while the table was sorted and
+filtered; the browser's own task of taking the chosen folder, which ends as
+the page is told, is given apart, with the time the page's handler took; the page's memory is the JS heap
+after a garbage collection, from the debugging pipe. Each figure is the
+median of RUNS page loads; the ratios are to 1,000 reports.
 
-    bench/viewer_survey.py [RUNS]      (VANTREL_BUILD: the build tree, default build/)
+    bench/viewer_survey.py [RUNS] [SIZES]   (SIZES: comma-separated report counts, default 1000,5000,10000;
+                                             VANTREL_BUILD: the build tree, default build/)
 
 Writes bench/results/viewer_survey.md."""
 import datetime
@@ -29,7 +34,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
-MACHINES, REPORTS_EACH = 250, 4
+REPORTS_EACH = 4
+SIZES = (1000, 5000, 10000)
 WINDOWS = ["Windows 7 Service Pack 1", "Windows 10 Pro", "Windows 11 Pro", "Windows XP Service Pack 3", "Windows 8.1 Pro"]
 ADAPTERS = ["Intel(R) UHD Graphics 620", "NVIDIA GeForce GTX 1050", "AMD Radeon RX 580", "Microsoft Basic Display Adapter"]
 PROGRAMS = ["chrome.exe", "msedge.exe", "OUTLOOK.EXE", "WINWORD.EXE", "Teams.exe", "OneDrive.exe", "AcroRd32.exe",
@@ -61,11 +67,11 @@ def variant(report, rng, machine, call):
     return r
 
 
-def make_folder(report, log_block, folder):
+def make_folder(report, log_block, folder, machines):
     rng = random.Random(7)
     sizes = []
     stamp = log_block.split("\r\n", 1)[0]
-    for m in range(MACHINES):
+    for m in range(machines):
         where = os.path.join(folder, "pc-%04d" % m)
         os.makedirs(where)
         blocks = []
@@ -81,73 +87,108 @@ def make_folder(report, log_block, folder):
     return sizes
 
 
-WATCH = """(function () { window.benchGap = 0; var last = performance.now();
-  window.benchTimer = setInterval(function () { var now = performance.now(); window.benchGap = Math.max(window.benchGap, now - last - 10); last = now; }, 10);
+# Every long task the browser saw, and when the page was told of the chosen
+# folder (the browser's own task of taking it ends there) and when its
+# handler returned.
+WATCH = """(function () { window.benchTasks = [];
+  new PerformanceObserver(function (list) { list.getEntries().forEach(function (e) { window.benchTasks.push([e.startTime, e.duration]); }); })
+    .observe({ entryTypes: ['longtask'] });
+  document.getElementById('open-folder').addEventListener('change', function () { window.benchTold = performance.now(); }, true);
+  document.addEventListener('change', function () { window.benchHandled = performance.now(); });
 })()"""
+# The longest task that began after `since` (ms), and the tasks seen so far forgotten.
+LONGEST = """new Promise(function (done) { setTimeout(function () {
+  var l = 0; window.benchTasks.forEach(function (t) { if (t[0] >= %s) l = Math.max(l, t[1]); });
+  done(l); }, 200); })"""
+PICKING = """new Promise(function (done) { setTimeout(function () {
+  var l = 0; window.benchTasks.forEach(function (t) { if (t[0] < window.benchTold) l = Math.max(l, t[1]); });
+  done([l, window.benchHandled - window.benchTold]); }, 200); })"""
 
-# Each step timed until the page has shown its whole table again.
-FILTER_AND_SORT = """new Promise(function (done) {
-  function settled(then) { (function look() { if (VantrelViewer.surveyDone()) then(); else setTimeout(look, 0); })(); }
-  var f = document.getElementById('survey-find'), t0 = performance.now(), t1, t2;
-  f.value = 'needle-not-there'; f.dispatchEvent(new Event('input'));
-  settled(function () {
-    t1 = performance.now();
-    f.value = ''; f.dispatchEvent(new Event('input'));
-    settled(function () {
-      t2 = performance.now();
-      document.querySelector('#survey-table th button[data-sort="processes"]').click();
-      settled(function () { done([t1 - t0, performance.now() - t2]); });
-    });
-  });
+# A step timed until the next frame is drawn after it.
+STEP = """new Promise(function (done) {
+  var t0 = performance.now();
+  (%s)();
+  requestAnimationFrame(function () { setTimeout(function () { done(performance.now() - t0); }, 0); });
 })"""
+FILTER = STEP % "function () { var f = document.getElementById('survey-find'); f.value = 'needle-not-there'; f.dispatchEvent(new Event('input')); }"
+CLEAR = STEP % "function () { var f = document.getElementById('survey-find'); f.value = ''; f.dispatchEvent(new Event('input')); }"
+SORT = STEP % "function () { document.querySelector('#survey-table th button[data-sort=\"processes\"]').click(); }"
 
 
-def measure(folder, runs):
+def measure(folder, runs, count):
     results = []
     for _ in range(runs):
         with vp.PageSession(vp.VIEWER) as page:
+            page.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
             page.evaluate(WATCH)
-            page.choose_files("#survey-folder", [folder])
-            page.wait("VantrelViewer.surveyDone()", limit=1200)
+            page.choose_files("#open-folder", [folder])
+            page.wait("VantrelViewer.surveyDone()", limit=3000)
             timings = page.evaluate("VantrelViewer.surveyTimings()")
-            gap = page.evaluate("clearInterval(window.benchTimer), window.benchGap")
-            rows = page.evaluate("document.querySelectorAll('#survey-table tbody tr[data-id]').length")
-            assert rows == MACHINES * REPORTS_EACH, rows
-            filtered, sorted_ = page.evaluate(FILTER_AND_SORT)
+            reading_task = page.evaluate(LONGEST % "window.benchTold")
+            picking, handler = page.evaluate(PICKING)
+            steps_from = page.evaluate("performance.now()")
+            rows = page.evaluate("VantrelViewer.surveyTableRows().length - 1")
+            assert rows == count, rows
+            drawn = page.evaluate("document.querySelectorAll('#survey-table tbody tr[data-id]').length")
+            filtered, cleared, sorted_ = page.evaluate(FILTER), page.evaluate(CLEAR), page.evaluate(SORT)
+            assert page.evaluate("VantrelViewer.surveyTableRows().length - 1") == count
+            step_task = page.evaluate(LONGEST % steps_from)
             page.call("HeapProfiler.collectGarbage")
             heap = page.call("Runtime.getHeapUsage")["usedSize"]
-            results.append([timings["firstRow"], timings["wholeTable"], gap, filtered, sorted_, heap / 1048576])
+            results.append([timings["firstRow"], timings["wholeTable"], reading_task, filtered, cleared, sorted_, step_task, heap / 1048576, drawn, picking, handler])
     return [statistics.median(c) for c in zip(*results)]
 
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+    sizes = tuple(int(n) for n in sys.argv[2].split(",")) if len(sys.argv) > 2 else SIZES
     workdir = tempfile.mkdtemp(prefix="vantrel-bench-survey-")
+    figures, described = {}, []
     try:
         _, report, _ = vantrel_wine.run_query(cwd=workdir)
         with open(os.path.join(workdir, vantrel_wine.LOG_NAME), "rb") as f:
             log_block = f.read().decode("latin-1")
-        folder = os.path.join(workdir, "reports")
-        sizes = make_folder(report, log_block, folder)
-        total = sum(os.path.getsize(os.path.join(t, n)) for t, _, ns in os.walk(folder) for n in ns)
-        first, whole, gap, filtered, sorted_, heap = measure(folder, runs)
+        for count in sizes:
+            folder = os.path.join(workdir, "reports-%d" % count)
+            lengths = make_folder(report, log_block, folder, count // REPORTS_EACH)
+            total = sum(os.path.getsize(os.path.join(t, n)) for t, _, ns in os.walk(folder) for n in ns)
+            described.append("%d reports (%d machines of %d, each folder with its log), %d to %d characters each, %.1f MB in all" % (
+                len(lengths), count // REPORTS_EACH, REPORTS_EACH, min(lengths), max(lengths), total / 1048576))
+            figures[count] = measure(folder, runs, count)
+            shutil.rmtree(folder, ignore_errors=True)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
+    base = sizes[0]
+    names = ["time to the first row (ms)", "time to the whole table: read, logs paired, shown (ms)", "longest task while reading (ms)",
+             "filter over every name (no match), table shown (ms)", "filter cleared, table shown (ms)", "sort by processes, table shown (ms)",
+             "longest task while filtering and sorting (ms)", "page's JS heap after garbage collection (MB)", "report rows drawn on the page",
+             "the browser's own task of taking the chosen folder, before the page is told (ms)",
+             "the page's handler of the chosen folder (ms)"]
     lines = ["# The viewer's survey of many reports in headless Chromium", "",
-             "Measured %s UTC on %d cores, load average %s, commit %s, by `bench/viewer_survey.py %d`." % (
+             "Measured %s UTC on %d cores, load average %s, commit %s, by `bench/viewer_survey.py %d`, the page at 1920 x 1080." % (
                  datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),
                  " ".join("%.2f" % x for x in os.getloadavg()),
                  subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=HERE, stdout=subprocess.PIPE, text=True).stdout.strip(), runs),
-             "",
-             "%d reports (%d machines of %d, each folder with its log), %d to %d characters each, %.1f MB in all, "
-             "chosen as one folder. Median of %d page loads." % (len(sizes), MACHINES, REPORTS_EACH, min(sizes), max(sizes), total / 1048576, runs),
-             "", "| figure | value |", "|---|---|",
-             "| time to the first row | %.0f ms |" % first,
-             "| time to the whole table (read, logs paired, shown) | %.0f ms |" % whole,
-             "| longest gap of a 10 ms timer while reading | %.0f ms |" % gap,
-             "| filter over every name (no match), table shown again | %.0f ms |" % filtered,
-             "| sort by processes, whole table shown again | %.0f ms |" % sorted_,
-             "| page's JS heap after garbage collection | %.1f MB |" % heap]
+             ""] + ["- " + d + "." for d in described] + [
+             "", "Each folder chosen as one folder; median of %d page loads; in brackets the ratio to %d reports." % (runs, base), "",
+             "| figure | " + " | ".join("%d reports" % n for n in sizes) + " |", "|---|" + "---|" * len(sizes)]
+    for i, name in enumerate(names):
+        cells = []
+        for n in sizes:
+            v = figures[n][i]
+            ratio = " (%.1f\u00d7)" % (v / figures[base][i]) if figures[base][i] else ""
+            cells.append(("%.1f" if i == 7 else "%.0f") % v + ("" if n == base else ratio))
+        lines.append("| %s | %s |" % (name, " | ".join(cells)))
+    # The shape check of a million processes that all differ, against a whole report as long (bench/shape_million.js).
+    node = shutil.which("node") or shutil.which("nodejs")
+    million = json.loads(subprocess.run([node, os.path.join(HERE, "shape_million.js"), str(runs)], stdout=subprocess.PIPE,
+                                        check=True, timeout=1800, text=True).stdout)
+    lines += ["", "A file of a million processes, each with three differences from a report (%d differences in all, %d notes kept), "
+              "against a whole report as long (%d characters), read and checked in Node (`bench/shape_million.js %d`):" % (
+                  million["differing"]["differences"], million["differing"]["notes"], million["whole"]["characters"], runs), "",
+              "| figure | whole report | a million differences |", "|---|---|---|",
+              "| JSON read (ms) | %.0f | %.0f |" % (million["whole"]["read"], million["differing"]["read"]),
+              "| shape check (ms) | %.0f | %.0f |" % (million["whole"]["check"], million["differing"]["check"])]
     out = os.path.join(HERE, "results", "viewer_survey.md")
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -23,7 +23,7 @@ def load_both(new_bytes, old_bytes):
         (function () {
           var dt = new DataTransfer();
           dt.items.add(new File([%s], "after.json"));
-          var input = document.getElementById("report-file");
+          var input = document.getElementById("open-files");
           input.files = dt.files;
           input.dispatchEvent(new Event("change"));
           var drop = new DataTransfer();

@@ -4,6 +4,7 @@ test's own, a --save-each run, a page written by --html, a redacted run and
 edited copies that make the machines different), chosen through the page's
 folder picker; sorted, filtered, grouped, one report opened and back, two
 compared, the survey and the tables taken away."""
+import base64
 import json
 import os
 import shutil
@@ -127,7 +128,7 @@ class Survey(vp.ViewerTest):
     def open_survey(self):
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [self.folder])
+        page.choose_files("#open-folder", [self.folder])
         return page, page.wait(SURVEYED)
 
     def test_a_folder_of_reports_one_row_each_logs_matched_others_listed(self):
@@ -240,13 +241,119 @@ class Survey(vp.ViewerTest):
         self.assertEqual(crafted[15], "120000")
         self.assertRegex(crafted[19], r"\u2026 \(\d+ characters\)$")   # a long cell is cut; its CSV keeps it whole
         whole = [r for r in json.loads(page.evaluate("JSON.stringify(VantrelViewer.surveyTableRows())")) if r[0].endswith("/crafted.json")][0]
-        self.assertIn("the filter searches the first 10000", whole[18])
+        self.assertIn("the filter searches the first 40000", whole[18])
         # Files chosen one by one: no folder, so the numbered reports and the log stand together by name.
         weeks = os.path.join(self.folder, "weeks")
-        page.choose_files("#survey-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
+        page.choose_files("#open-files", [os.path.join(weeks, n) for n in sorted(os.listdir(weeks))])
         chosen = page.wait(SURVEYED + " && document.querySelectorAll('#survey-table tbody tr[data-id]').length === 4")
         self.assertIn("Read 5 of 5 files: 4 reports, 1 logs, 0 not reports.", chosen.by_id["survey-progress"])
         self.assertIn("call 1 of 3 in device_log_debug.txt, by the number in the file name", chosen.by_id["survey-table"])
+
+
+# The table as a person sees it at a window's size: the rows fully in view
+# below the header, the tallest row, text nodes laid out on more than one line
+# (a cell broken inside a word), and after scrolling down and sideways the
+# header's and the frozen file column's place against the scroll box.
+MEASURE = """(function () {
+  var box = document.getElementById('survey-scroll'), head = document.querySelector('#survey-table thead');
+  function rows() { return Array.prototype.slice.call(document.querySelectorAll('#survey-table tbody tr[data-id]')); }
+  var below = head.getBoundingClientRect().bottom, inView = rows().filter(function (tr) {
+    var r = tr.getBoundingClientRect(); return r.top >= below - 1 && r.bottom <= Math.min(innerHeight, box.getBoundingClientRect().bottom) + 1; }).length;
+  var tallest = Math.max.apply(null, rows().map(function (tr) { return tr.getBoundingClientRect().height; }));
+  var broken = [];
+  rows().forEach(function (tr) {
+    var walk = document.createTreeWalker(tr, NodeFilter.SHOW_TEXT), t;
+    while ((t = walk.nextNode())) {
+      if (!t.textContent.trim()) continue;
+      var range = document.createRange(); range.selectNodeContents(t);
+      var tops = {}; Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) tops[Math.round(r.top)] = 1; });
+      if (Object.keys(tops).length > 1) broken.push(broken.length < 10 ? t.textContent.slice(0, 40) : '');
+    }
+  });
+  var boxTop = box.getBoundingClientRect().top, boxLeft = box.getBoundingClientRect().left;
+  box.scrollTop = 1500; box.scrollLeft = 800; box.dispatchEvent(new Event('scroll'));
+  var th = head.querySelector('th:nth-child(5)').getBoundingClientRect();
+  var file = document.querySelector('#survey-table tbody tr[data-id] td.col-file').getBoundingClientRect();
+  var choose = document.querySelector('#survey-table tbody tr[data-id] td.choose').getBoundingClientRect();
+  return JSON.stringify({ inView: inView, tallest: tallest, broken: broken, headTop: th.top - boxTop, fileLeft: file.left - boxLeft,
+    chooseLeft: choose.left - boxLeft, chooseWidth: choose.width,
+    drawn: rows().length, width: document.getElementById('survey-table').getBoundingClientRect().width, boxWidth: box.clientWidth });
+})()"""
+
+
+class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
+    """60 reports of 20 machines (long file and computer names, no logs), the
+    page at 1920 x 1080 and at 1280 x 800; a screenshot of each size is kept
+    in VANTREL_SCREENSHOTS (default: the build's test-screenshots folder) when
+    a check fails."""
+
+    def test_rows_in_the_first_screen_one_line_each_header_and_identity_in_view(self):
+        fleet = os.path.join(self.dir, "fleet")
+        for m in range(20):
+            for k in range(1, 4):
+                folder = os.path.join(fleet, "branch-office-%02d-second-floor" % m)
+                os.makedirs(folder, exist_ok=True)
+                with open(os.path.join(folder, "report-of-the-week-%d-for-machine-%02d.json" % (k, m)), "w", encoding="utf-8") as out:
+                    out.write(report_text(edited(self.report, "ACCOUNTING-WORKSTATION-%02d" % m)))
+        shots = os.environ.get("VANTREL_SCREENSHOTS") or os.path.join(vp.BUILD, "test-screenshots")
+        for width, height, least in ((1920, 1080, 20), (1280, 800, 12)):
+            with self.subTest(size="%dx%d" % (width, height)):
+                page = vp.PageSession(vp.VIEWER)
+                self.addCleanup(page.close)
+                page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+                page.choose_files("#open-folder", [fleet])
+                page.wait(SURVEYED)
+                shot = page.call("Page.captureScreenshot", format="png")["data"]
+                seen = json.loads(page.evaluate(MEASURE))
+                try:
+                    self.assertGreaterEqual(seen["inView"], least, seen)
+                    self.assertLessEqual(seen["tallest"], 2 * 16 + 8, seen)
+                    self.assertEqual(seen["broken"], [], seen)
+                    self.assertLessEqual(abs(seen["headTop"]), 1, seen)
+                    # After scrolling sideways the choice and the file still start the rows.
+                    self.assertLessEqual(abs(seen["chooseLeft"]), 1, seen)
+                    self.assertLessEqual(abs(seen["fileLeft"] - seen["chooseWidth"]), 1, seen)
+                    self.assertGreater(seen["width"], seen["boxWidth"], seen)   # scrolled sideways indeed
+                    self.assertLess(seen["drawn"], 60, seen)                    # only the window of rows is drawn
+                    # The column chooser takes a column away and gives it back, and keeps nothing outside the page.
+                    heads = "Array.prototype.map.call(document.querySelectorAll('#survey-table thead th'), function (th) { return th.textContent; })"
+                    toggle = "var c = document.querySelector('#survey-columns input[data-column=\"user\"]'); c.click(); "
+                    without = json.loads(page.evaluate(toggle + "JSON.stringify(%s)" % heads))
+                    self.assertNotIn("User", without)
+                    self.assertEqual(page.evaluate("document.querySelector('#survey-table tbody tr[data-id]').cells.length"), len(without))
+                    self.assertIn("User", json.loads(page.evaluate(toggle + "JSON.stringify(%s)" % heads)))
+                    self.assertEqual(page.evaluate("(function () { try { return localStorage.length + sessionStorage.length + document.cookie.length; }"
+                                                   " catch (e) { return 0; } })()"), 0)
+                except AssertionError:
+                    os.makedirs(shots, exist_ok=True)
+                    with open(os.path.join(shots, "survey-%dx%d.png" % (width, height)), "wb") as f:
+                        f.write(base64.b64decode(shot))
+                    raise
+
+
+class OneOpenChooser(vp.RealReportViewerTest):
+    """The page's one chooser decides from what it got, as a drop does: a
+    report and its log (in either order) are one report shown with its log;
+    a third file makes a survey."""
+
+    def test_a_report_and_its_log_are_shown_together_three_files_are_surveyed(self):
+        with open(os.path.join(self.dir, "device_log_debug.txt"), "w", encoding="utf-8", newline="") as out:
+            out.write(self.log)
+        with open(os.path.join(self.dir, "report.json"), "w", encoding="utf-8") as out:
+            out.write(self.text)
+        with open(os.path.join(self.dir, "other.json"), "w", encoding="utf-8") as out:
+            out.write(report_text(edited(self.report, "OTHER-PC")))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-files", [os.path.join(self.dir, n) for n in ("device_log_debug.txt", "report.json")])
+        shown = page.wait("document.getElementById('os-name') !== null && document.getElementById('log-text') !== null")
+        self.assertIn("Log: device_log_debug.txt", shown.by_id["sources"])
+        self.assertIn(" Begin detect_query", shown.by_id["log-text"])
+        self.assertTrue(page.evaluate("document.getElementById('survey-view').hidden && !document.getElementById('compare-drop').hidden"))
+        page.choose_files("#open-files", [os.path.join(self.dir, n) for n in ("device_log_debug.txt", "report.json", "other.json")])
+        page.wait(SURVEYED)
+        self.assertEqual(sorted(r[2] for r in rows_of(page)), sorted(["OTHER-PC", self.report["system"]["name"]["computerName"]]))
+        self.assertTrue(page.evaluate("document.getElementById('compare-drop').hidden && document.getElementById('sources').hidden"))
 
 
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
@@ -265,7 +372,7 @@ class SurveyGroupedByAClass(vp.RealReportViewerTest):
                 out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [fleet])
+        page.choose_files("#open-folder", [fleet])
         page.wait(SURVEYED)
         choices = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.getElementById('survey-group').options,"
                                            " function (o) { return [o.value.slice(0, 20), o.disabled, o.textContent.slice(0, 60)]; }))"))
@@ -313,7 +420,7 @@ class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
         self.query_into(os.path.join(fleet, "b"), "PC-B")
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
-        page.choose_files("#survey-folder", [fleet])
+        page.choose_files("#open-folder", [fleet])
         page.wait(SURVEYED)
         self.assertEqual(sorted((r[2], r[14]) for r in rows_of(page)), [("PC-A", "1 (2)"), ("PC-B", "2 (3)")])
         page.evaluate("var f = document.getElementById('survey-find'); f.value = 'vantrel1'; f.dispatchEvent(new Event('input'))")

@@ -89,3 +89,22 @@ test("the headline says the document differs only when a note says so", () => {
     else if (notice) assert.doesNotMatch(notice.title, /differs/);
   }
 });
+
+test("a million differences: the first few are kept as notes, the rest only counted", () => {
+  const r = typicalMachine(), p = r.process.process.info[0];
+  // Three differences a process (a figure as text, a text as a figure, a key of its own) and the count.
+  r.process.process.info = Array.from({ length: 1000000 }, () => ({ name: p.name, cpu_usage: "3", mem: 1, vmem: p.vmem, extra: 1 }));
+  r.process.process.count = 1;
+  const text = reportText(r), parsed = read.readReport(text);
+  let built = 0, counted = 0;
+  const probe = { full: () => built >= 3, push: (n) => { counted++; if (n) built++; } };
+  shape.checkShape(parsed.report, shape.REPORT_SHAPE, [], probe);
+  assert.deepEqual([built, counted], [3, 3000001]);
+  const notes = shape.reportNotes(parsed.report, text.length, parsed.duplicates);
+  // The text's length is one more difference.
+  assert.equal(notes.total, 3000002);
+  assert.equal(notes.length, shape.NOTES_KEPT + 1);
+  assert.match(visible.noteText(notes[0]), /^The text is \d+ characters long/);
+  assert.equal(visible.noteText(notes[1]), "process.process.info[0].cpu_usage: a number was expected, the document has the text \u201c3\u201d");
+  assert.equal(visible.noteText(notes[notes.length - 1]), "\u2026 and " + (3000002 - shape.NOTES_KEPT) + " more places where the document differs from a report.");
+});

@@ -2,11 +2,13 @@
 // The survey of many reports: one report to one row, logs paired with their
 // reports, one machine's reports grouped, the filter and the tables.
 const test = require("node:test");
-const assert = require("node:assert");
+const assert = require("node:assert/strict");
 const { typicalMachine, copy, reportText } = require("./report_fixture.js");
 const surveySet = require("../../viewer/src/survey_set.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");
-const { machineGroups, groupBy } = require("../../viewer/src/survey_group.js");
+const { machineGroups, groupBy, takenTime } = require("../../viewer/src/survey_group.js");
+const { column } = require("../../viewer/src/survey_columns.js");
+const { newViewState, gridLines, lineOffsets, windowOf } = require("../../viewer/src/survey_grid.js");
 const { filterRows, sortRows } = require("../../viewer/src/survey_filter.js");
 const { surveyTable, groupedSurveyTable, newTableSet, addReport } = require("../../viewer/src/survey_tables.js");
 const { readReport } = require("../../viewer/src/read.js");
@@ -41,13 +43,17 @@ function surveyOf(files, times) {
 }
 const row = (s, path) => s.rows.filter((r) => r.path === path)[0];
 
-test("one report to one row, in every form the page reads", () => {
-  const text = reportText(machine());
-  // A page as --html writes it (the shape the page reader holds it to).
-  const page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vantrel report</title>\n</head>\n<body>\n" +
+// A page as --html writes it (the shape the page reader holds it to).
+function htmlPage(text) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vantrel report</title>\n</head>\n<body>\n" +
     "<script type=\"application/json\" id=\"vantrel-report\">" + text.replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) + "</script>\n" +
     "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + JSON.stringify(block("2026/12/22  15: 8:13")).replace(/[<>&]/g, (c) => "\\u00" + c.charCodeAt(0).toString(16)) +
     "</script>\n<script>\nvar viewer = 1;\n</script>\n</body>\n</html>\n";
+}
+
+test("one report to one row, in every form the page reads", () => {
+  const text = reportText(machine());
+  const page = htmlPage(text);
   const s = surveyOf({ "a/utf8.json": text, "a/utf16.json": utf16(text, true), "a/utf16-plain.json": utf16(text, false), "b/sent.html": page });
   assert.strictEqual(s.rows.length, 4, JSON.stringify(s.others));
   s.rows.forEach((r) => {
@@ -76,6 +82,9 @@ test("files that are not reports are listed with their reason and cost only thei
     ["empty.txt", "", /empty/],
     ["notes.txt", "meeting notes, nothing else", /Neither a report/],
     ["viewer.html", "<!DOCTYPE html><html><script type=\"application/json\" id=\"vantrel-report\"></script></html>", /its report cannot be taken/],
+    // Read as the page reads one chosen page: --html writes UTF-8 only.
+    ["utf16.html", utf16(htmlPage(text), true), /its report cannot be taken/],
+    ["latin.html", Uint8Array.from(Array.from(htmlPage(text.replace("TESTBOX", "TESTBOX\u00e9"))).map((c) => c.charCodeAt(0) & 255)), /its report cannot be taken/],
   ];
   const files = { "good.json": text };
   cases.forEach((c) => { files[c[0]] = c[1]; });
@@ -86,14 +95,27 @@ test("files that are not reports are listed with their reason and cost only thei
     assert.ok(o, c[0]);
     assert.match(o.reason, c[2], c[0]);
   });
+  ["utf16.html", "latin.html"].forEach((p) => assert.match(s.others.filter((x) => x.path === p)[0].notes.join("|"), /The page is not UTF-8 text/, p));
   // A crafted report far longer than any: its row, its names to filter by bounded and the bound said.
   const crafted = machine((m) => {
-    m.process.process.info = Array.from({ length: 30000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));
-    m.process.process.count = 30000;
+    m.process.process.info = Array.from({ length: 50000 }, (_, i) => ({ name: "crafted-" + i + ".exe", cpu_usage: i % 90, mem: "1.00 MB", vmem: "1.00 MB" }));
+    m.process.process.count = 50000;
   });
   const many = surveyOf({ "crafted.json": reportText(crafted) }).rows[0];
-  assert.deepStrictEqual([many.processCount, many.names.length, many.topCpu.cpu], [30000, 10000, "89"]);
-  assert.match(failuresOf(many).join("|"), /the filter searches the first 10000/);
+  assert.deepStrictEqual([many.processCount, many.names.length, many.topCpu.cpu], [50000, 40000, "89"]);
+  assert.match(failuresOf(many).join("|"), /the filter searches the first 40000/);
+  // A report of legal length with 12,000 device names: every one searched, the last too.
+  const devices = machine((m) => { m.devices = [{ "class": "USB", desc: "USB", guid: "{36fc9e60-c465-11cf-8056-444553540000}",
+    list: Array.from({ length: 12000 }, (_, i) => "d" + i) }]; });
+  const compact = reportText(devices).replace(/\n\t*/g, "");
+  assert.ok(compact.length <= 153599, compact.length);
+  const legal = surveyOf({ "devices.json": compact }).rows[0];
+  assert.deepStrictEqual(filterRows([legal], "d11999").map((f) => f.where), [[["device of USB", "d11999"]]]);
+  assert.doesNotMatch(failuresOf(legal).join("|"), /More names/);
+  // Heaviest by memory sorts by the figure, not by the name.
+  const heavy = (name, mem) => machine((m) => { m.system.name.computerName = name; m.process.process.info = [{ name: name + ".exe", cpu_usage: 1, mem: mem, vmem: mem }]; m.process.process.count = 1; });
+  const byMem = surveyOf({ "a.json": reportText(heavy("A", "900.00 MB")), "b.json": reportText(heavy("B", "2.00 GB")), "c.json": reportText(heavy("C", "5.00 KB")) });
+  assert.deepStrictEqual(sortRows(byMem.rows, "topMem", true).map((r) => r.computer), ["B", "A", "C"]);
   assert.match(failuresOf(many).join("|"), /more than any report Vantrel\.dll returns/);
   const big = surveySet.newSurvey();
   assert.strictEqual(surveySet.addFile(big, { path: "huge.json", size: 17 * 1024 * 1024 }, null), "other");
@@ -157,6 +179,20 @@ test("logs beside reports: paired by a rule said in the row, never against the r
     { name: "a report written within a minute of its log (or rewritten after it) is paired",
       files: { "r.json": text, "device_log_debug.txt": three }, times: { "r.json": 5000, "device_log_debug.txt": 5000 + 59 * 1000 },
       want: { "r.json": "2026-12-22 09:00:03" } },
+    // --save-each . --repeat 2 > report.json, then a plain > report.json a second later: the log's
+    // last call is the plain run's, and the numbered reports are the two calls before it.
+    { name: "a later plain call after a --save-each run: the run is found among the calls, the printed report is not its",
+      files: { "report-1.json": text, "report-2.json": other, "report.json": reportText(machine((m) => { m.system.name.computerName = "THIRD"; })),
+               "device_log_debug.txt": [block("2026/12/22   9: 0: 0"), block("2026/12/22   9: 0: 1"), block("2026/12/22   9: 0: 3")].join("\r\n") },
+      times: { "report-1.json": 100000 - 3000 + 5, "report-2.json": 100000 - 2000 + 5, "report.json": 100000 + 5, "device_log_debug.txt": 100000 },
+      want: { "report-1.json": "2026-12-22 09:00:00", "report-2.json": "2026-12-22 09:00:01", "report.json": /only the same text as the last of them/ } },
+    // Two --save-each runs 20 s apart, --repeat 3 and then --repeat 2: report-3.json is the first run's.
+    { name: "numbered reports of two runs: no run of three calls fits their times, none is paired",
+      files: { "report-1.json": text, "report-2.json": text, "report-3.json": other,
+               "device_log_debug.txt": ["9: 0: 0", "9: 0: 1", "9: 0: 2", "9: 0:23", "9: 0:24"].map((t) => block("2026/12/22   " + t)).join("\r\n") },
+      times: { "report-1.json": 200000 - 1000, "report-2.json": 200000 + 5, "report-3.json": 200000 - 22000 + 5, "device_log_debug.txt": 200000 },
+      want: { "report-1.json": /written 22 s after report-3\.json, so a later call .* no run of 3 calls in it fits the files' times/,
+              "report-2.json": /no run of 3 calls/, "report-3.json": /no run of 3 calls/ }, unused: ["device_log_debug.txt"] },
     { name: "no log beside it; a log in a folder without reports",
       files: { "a/r.json": text, "b/device_log_debug.txt": three }, want: { "a/r.json": /No log beside/ }, unused: ["b/device_log_debug.txt"] },
   ];
@@ -189,6 +225,21 @@ test("one machine's reports grouped newest first; group-by counts", () => {
   const groups = machineGroups(s.rows);
   assert.strictEqual(groups.length, 3);
   assert.deepStrictEqual(groups[0].rows.map((r) => r.path), ["w3/r.json", "w2/r.json", "w1/r.json"]);
+  // A report without a log, written two days after the machine's last logged one, is its newest:
+  // by the file's time, on the machine's clock (an hour ahead of UTC, as its logs and files show).
+  const at = (day, hour) => Date.UTC(2026, 11, day, hour, 0, 1);
+  const later = surveyOf({
+    "a/r.json": named("PC-09"), "a/device_log_debug.txt": block("2026/12/01   9: 0: 0"),
+    "b/r.json": named("PC-09"),
+    "c/r.json": named("PC-09"), "c/device_log_debug.txt": block("2026/12/02   9: 0: 0"),
+    "d/r.json": named("PC-09"),
+  }, { "a/r.json": at(1, 8), "a/device_log_debug.txt": at(1, 8), "b/r.json": at(4, 8), "c/r.json": at(2, 8), "c/device_log_debug.txt": at(2, 8),
+       "d/r.json": at(1, 7) });
+  assert.deepStrictEqual(machineGroups(later.rows)[0].rows.map((r) => r.path), ["b/r.json", "c/r.json", "a/r.json", "d/r.json"]);
+  assert.deepStrictEqual([takenTime(row(later, "b/r.json"), 3600000), takenTime(row(later, "a/r.json"))],
+                         [{ ms: at(4, 9), from: "file" }, { ms: Date.UTC(2026, 11, 1, 9, 0, 0), from: "log" }]);
+  assert.match(column("taken").text(row(later, "b/r.json")), /^2026-12-0[34] \d\d:00:01 \(the file's time\)$/);
+  assert.strictEqual(column("taken").text(row(later, "a/r.json")), "2026-12-01 09:00:00");
   const byWindows = groupBy(s.rows, "windows").map((g) => [g.value, g.rows.length, g.machines]);
   assert.deepStrictEqual(byWindows, [["Windows 7 Service Pack 1", 4, 2], ["Windows XP", 1, 1]]);
   // A machine with two display adapters counts under each.
@@ -256,4 +307,36 @@ test("the survey table and the tables keyed by report keep every name, with the 
   assert.deepStrictEqual(devices[devices.length - 1], ["7", "Mouse", "{4D36E96F-E325-11CE-BFC1-08002BE10318}", odd]);
   assert.deepStrictEqual(disks[1], ["7", "C:\\", "251.97 GB", "72.88 GB", String(66053021 * 8 * 512), String(19104286 * 8 * 512), "28.92"]);
   assert.deepStrictEqual([set.rows.processes, set.rows.devices, set.rows.machines], [4, 4, 1]);
+});
+
+test("the grid's lines: order, machines together, groups, heights; the window of lines in view", () => {
+  const named = (name, os) => reportText(machine((m) => { m.system.name.computerName = name; if (os) m.system.os.osVersion = os; }));
+  const s = surveyOf({ "a.json": named("PC-B"), "b.json": named("PC-A", "Windows XP"), "c.json": named("PC-B"), "d.json": named("PC-C") });
+  const view = newViewState();
+  const paths = (g) => g.lines.map((l) => (l.kind === "row" ? l.row.path + ":" + l.height : "group " + l.group.value));
+  // In the order read, one machine's reports after its first (the newer file first), each naming its machine's reports: two lines.
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["c.json:2", "a.json:2", "b.json:1", "d.json:1"]);
+  view.machines = false;
+  view.sort = { key: "computer", descending: true };
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["d.json:1", "a.json:1", "c.json:1", "b.json:1"]);
+  view.groupBy = "windows";
+  const grouped = gridLines(s.rows, view);
+  assert.deepStrictEqual(paths(grouped), ["group Windows 7 Service Pack 1", "d.json:1", "a.json:1", "c.json:1", "group Windows XP", "b.json:1"]);
+  assert.deepStrictEqual([grouped.groups.length, grouped.machines], [2, 3]);
+  view.query = "pc-b";
+  assert.deepStrictEqual(paths(gridLines(s.rows, view)), ["group Windows 7 Service Pack 1", "a.json:1", "c.json:1"]);
+  // Offsets from the heights; the window holds the lines meeting the view and its margin, and no more.
+  const lines = [1, 2, 1, 1, 2, 1].map((h) => ({ height: h }));
+  const offsets = lineOffsets(lines, 16, 7);
+  assert.deepStrictEqual(offsets, [0, 23, 62, 85, 108, 147, 170]);
+  const cases = [
+    // [top, height, margin, window]
+    [0, 50, 0, { first: 0, last: 2 }], [23, 39, 0, { first: 1, last: 2 }], [100, 10, 0, { first: 3, last: 5 }],
+    [100, 10, 30, { first: 2, last: 5 }], [0, 10000, 0, { first: 0, last: 6 }], [500, 50, 0, { first: 6, last: 6 }],
+  ];
+  cases.forEach(([top, height, margin, want]) => assert.deepStrictEqual(windowOf(offsets, top, height, margin), want, JSON.stringify([top, height, margin])));
+  assert.deepStrictEqual(windowOf([0], 0, 100, 10), { first: 0, last: 0 });
+  // A fleet's size: the window is a screen's worth of 10,000 lines.
+  const many = lineOffsets(Array.from({ length: 10000 }, () => ({ height: 1 })), 16, 7);
+  assert.deepStrictEqual(windowOf(many, 23 * 5000, 900, 0), { first: 5000, last: 5040 });
 });

@@ -3,7 +3,7 @@
 // saves) into SQLite, answer the questions of a support engineer with the
 // queries the README shows.
 const test = require("node:test");
-const assert = require("node:assert");
+const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -34,7 +34,8 @@ function machines() {
     "office/pc-03.json": m("PC-03", (x) => { x.system.os.osVersion = "Windows 10 Pro"; c(900, 10000)(x); }),
     "office/pc, 4.json": m("\u7ecf\u7406, \"4\"", (x) => { c(999, 10000)(x); x.media.audio.playout.list = []; x.media.audio.recording.list = [];
                                                            x.process.process.info.push({ name: "TeamViewer.exe", cpu_usage: 2, mem: "30.00 MB", vmem: "9.00 MB" }); }),
-    "home/pc-05.json": m("PC-05", (x) => { c(1000, 10000)(x); x.process.process.info[0].name = "=TeamViewer.exe"; }),
+    "home/pc-05.json": m("PC-05", (x) => { c(1000, 10000)(x); x.process.process.info[0].name = "=TeamViewer.exe";
+                                           x.process.process.info[1].name = "before\u0000after.exe"; }),
   };
 }
 
@@ -67,6 +68,9 @@ test("the tables load unchanged into SQLite and answer three questions with the 
     ]);
     const count = spawnSync("sqlite3", ["-batch", ":memory:"], { input: load.concat(["SELECT count(*) FROM processes;"]).join("\n"), encoding: "utf8", timeout: 60000 });
     assert.strictEqual(count.stdout.trim(), String(set.rows.processes));
+    // A NUL in a name is stored as the page shows it, not cut there.
+    const nul = spawnSync("sqlite3", ["-batch", ":memory:"], { input: load.concat(["SELECT name FROM processes WHERE name LIKE 'before%';"]).join("\n"), encoding: "utf8", timeout: 60000 });
+    assert.strictEqual(nul.stdout.trim(), "before\\u0000after.exe");
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

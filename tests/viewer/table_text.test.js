@@ -48,7 +48,8 @@ const CELLS = [
   ["line\u2028separator\u2029paragraph", "line\\u2028separator\\u2029paragraph"],   // as the page shows them
   ["evil\u202Egpj.exe", "evil\\u202Egpj.exe"],
   ["zero\u200Bwidth\u2066isolate", "zero\\u200Bwidth\\u2066isolate"],
-  ["nul\u0000 esc\u001b del\u007f nel\u0085", "nul\u0000 esc\u001b del\u007f nel\u0085"],
+  // A NUL as the page shows it: SQLite's .import would end the text at it.
+  ["nul\u0000 esc\u001b del\u007f nel\u0085", "nul\\u0000 esc\u001b del\u007f nel\u0085"],
 ];
 
 test("CSV read back by Python's csv module gives every cell", () => {
@@ -77,7 +78,7 @@ test("copied text: one line per row, one column per cell", () => {
   assert.deepEqual(back, expected);
   const cases = [
     // [cell, copied text]
-    ["a\r\nb", "a b"], ["c\td", "c d"], ["e\u2028f\u2029g", "e\\u2028f\\u2029g"], ["evil\u202Egpj.exe", "evil\\u202Egpj.exe"], ["h\u0000i\u007fj\u0085k", "h i j k"],
+    ["a\r\nb", "a b"], ["c\td", "c d"], ["e\u2028f\u2029g", "e\\u2028f\\u2029g"], ["evil\u202Egpj.exe", "evil\\u202Egpj.exe"], ["h\u0000i\u007fj\u0085k", "h\\u0000i j k"],
     ["=HYPERLINK(\"http://example.invalid\")", "'=HYPERLINK(\"http://example.invalid\")"], ["\tstart", "' start"],
     [num("-1"), "-1"], ["a=b", "a=b"],
   ];

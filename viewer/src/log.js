@@ -93,6 +93,18 @@ function takenAt(block) {
   return m[1] + "-" + m[2] + "-" + m[3] + " " + two(m[4]) + ":" + two(m[5]) + ":" + two(m[6]);
 }
 
+// When the block's call ended, as a count of ms on the machine's local clock
+// (its time stamp read as UTC, plus the call's "Return, all cost"): only the
+// differences between two blocks mean anything. NaN without a time stamp.
+function endedAt(block) {
+  const m = block && TIMESTAMP.exec(block.timestamp);
+  if (!m) return NaN;
+  const n = m.slice(1).map((f) => Number(f.trim()));
+  let cost = 0;
+  block.lines.forEach((l) => { const c = /^Return, all cost : (\d+) ms$/.exec(l); if (c) cost = Number(c[1]); });
+  return Date.UTC(n[0], n[1] - 1, n[2], n[3], n[4], n[5]) + cost;
+}
+
 // The failure and warning lines of a block that no absent section explains:
 // what the page lists at the top besides the absent sections.
 function failureLines(info, absentKeys) {
@@ -117,4 +129,4 @@ function reasonFor(key, info) {
   return { lines: [], text: "The log block has no line about this stage." };
 }
 
-module.exports = { TIMESTAMP, CPU_NOT_MEASURED, splitLog, readBlock, logInfo, looksLikeLog, reasonFor, takenAt, failureLines };
+module.exports = { TIMESTAMP, CPU_NOT_MEASURED, splitLog, readBlock, logInfo, looksLikeLog, reasonFor, takenAt, endedAt, failureLines };

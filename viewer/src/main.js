@@ -11,7 +11,7 @@ const received = require("./received_page.js");
 const visible = require("./visible.js");
 const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
-const { createSurvey } = require("./survey_view.js");
+const { createSurvey, newSurveyState } = require("./survey_view.js");
 const shortened = require("./shortened.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
@@ -24,8 +24,10 @@ const state = {
   processSort: FIRST_SORT,
   // The report on the page: { report, tables, processes, find } (report_page.js), or null.
   page: null,
-  // The survey of many reports (survey_view.js), made when the page starts.
+  // The survey of many reports (survey_view.js), made when the page starts,
+  // and its state: the table's view, the rows read, the reading under way.
   survey: null,
+  surveyState: newSurveyState(),
 };
 const { setMessage, plainKit } = reportPage;
 const note = shape.note;
@@ -58,6 +60,8 @@ function showPage() {
   sources.replaceChildren();
   append(sources, [state.reportText !== null ? ["Report: ", plainKit.value(state.reportSource)] : null,
                    state.logText !== null ? [" \u00b7 Log: ", plainKit.value(state.logSource)] : null]);
+  // Comparing is a chosen action of a report on the page.
+  document.getElementById("compare-drop").hidden = state.reportText === null;
   const logInfo = currentLog();
   const logOnly = () => { if (state.logText !== null) view.appendChild(reportPage.showLogOnly(logInfo, state.logSource, chooseBlock)); };
   if (state.reportText === null) {
@@ -76,7 +80,7 @@ function showPage() {
   }
   if (logs.looksLikeLog(text)) {
     setMessage("error", named("This is a diagnostic log (device_log_debug.txt), not a report: ", { name: state.reportSource },
-      " holds a log's time stamp and lines. Choose it as the log (\u201cLog file\u201d), and the report as the report."), fileNotes);
+      " holds a log's time stamp and lines. Open it together with its report (both under \u201cOpen files\u2026\u201d, or dropped together): the page tells the two apart."), fileNotes);
     logOnly();
     return;
   }
@@ -159,9 +163,7 @@ function showReportBytes(bytes, source) {
 // A page written by --html (a page a customer sent), decoded: its report and
 // log elements read as text (received_page.js); --html writes UTF-8 only.
 function pageOf(decoded) {
-  if (/^UTF-8/.test(decoded.encoding)) return received.readReceivedPage(decoded.text);
-  return { reportText: null, logText: null, problems: ["The page is not UTF-8 text (it reads as " + decoded.encoding +
-    "), as vantrel-query.exe --html writes it: it is not a page of Vantrel's, so nothing is taken from it."] };
+  return received.readPageDecoded(decoded);
 }
 // A page a customer sent: nothing of it runs or is shown.
 function showReceivedPage(page, source, notes) {
@@ -260,6 +262,15 @@ function looksLikeReport(bytes) {
   return t === "" || t[0] === "{" || t[0] === "[" || received.looksLikePage(t);
 }
 
+// Files chosen or dropped: many (or a folder's) are a survey; one or two are
+// a report and its log, each known by its text.
+function openFiles(fileList) {
+  if (state.survey.takesFiles(fileList)) return;
+  Array.prototype.forEach.call(fileList, (file) => {
+    readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
+  });
+}
+
 function readEmbedded() {
   const logEl = document.getElementById("vantrel-log");
   const logContent = logEl ? logEl.textContent : "";
@@ -278,8 +289,13 @@ function start() {
   const onFile = (id, then) => document.getElementById(id).addEventListener("change", (e) => {
     if (e.target.files.length) readFile(e.target.files[0], then);
   });
-  onFile("report-file", showReportBytes);
-  onFile("log-file", showLogBytes);
+  // The one chooser: the page decides from what it got, as for a drop.
+  document.getElementById("open-files").addEventListener("change", (e) => {
+    if (e.target.files.length) openFiles(e.target.files);
+  });
+  document.getElementById("open-folder").addEventListener("change", (e) => {
+    if (e.target.files.length) state.survey.takesFiles(e.target.files);
+  });
   onFile("compare-file", showCompareBytes);
   const zone = document.getElementById("compare-drop");
   zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("dragging"); });
@@ -297,11 +313,9 @@ function start() {
     e.preventDefault();
     document.body.classList.remove("dragging");
     if (state.survey.takesDrop(e.dataTransfer)) return;
-    Array.prototype.forEach.call(e.dataTransfer.files, (file) => {
-      readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
-    });
+    openFiles(e.dataTransfer.files);
   });
-  state.survey = createSurvey({ readBytes, open: openFromSurvey });
+  state.survey = createSurvey({ readBytes, open: openFromSurvey }, state.surveyState);
   readEmbedded();
 }
 

@@ -18,6 +18,8 @@
 //                 when the page is refused or has the viewer's empty log element
 //     problems:   sentences for the engineer (none for a page as --html writes
 //                 it): why the page is refused, or that it is the viewer itself
+//   readPageDecoded(decoded) -> readReceivedPage of a file's decoded text
+//     (read.decodeBytes), or the page refused when it is not UTF-8
 //   elementText(content) -> an element's text with the blanks JSON allows
 //     around a document removed ("" for an empty element): the report's text
 //   logOfElement(content, encoding) -> { logText, problem }: the viewer's own
@@ -259,4 +261,12 @@ function readReceivedPage(text) {
   return { reportText: reportText === "" ? null : reportText, logText: logText, problems: problems };
 }
 
-module.exports = { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage, PAGE_ELEMENTS };
+// A page as read from its file's bytes, decoded (read.decodeBytes): --html
+// writes UTF-8 only, so a page in any other encoding is refused.
+function readPageDecoded(decoded) {
+  if (/^UTF-8/.test(decoded.encoding)) return readReceivedPage(decoded.text);
+  return { reportText: null, logText: null, problems: ["The page is not UTF-8 text (it reads as " + decoded.encoding +
+    "), as vantrel-query.exe --html writes it: it is not a page of Vantrel's, so nothing is taken from it."] };
+}
+
+module.exports = { looksLikePage, readReceivedPage, readPageDecoded, elementText, logOfElement, logOfPage, PAGE_ELEMENTS };

@@ -30,18 +30,18 @@
 // addresses of one range formed from it).
 // The host writes this scheme in tools/address_placeholder.h and tools/hardware_finder.cpp.
 
-var get = require("./report_values.js").get;
+const { get } = require("./report_values.js");
 
-var NAMES = { "[computer]": "the computer name, redacted", "[user]": "the user name, redacted" };
+const NAMES = { "[computer]": "the computer name, redacted", "[user]": "the user name, redacted" };
 
 function isRedacted(report) {
   return get(report, "system", "name", "computerName") === "[computer]" || get(report, "system", "name", "userName") === "[user]";
 }
 
 function ipv4Range(t) {
-  var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(t);
-  if (!m || m.slice(1).some(function (d) { return Number(d) > 255 || String(Number(d)) !== d; })) return "";
-  var a = Number(m[1]), b = Number(m[2]), c = Number(m[3]), d = Number(m[4]), low = c * 256 + d;
+  const m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(t);
+  if (!m || m.slice(1).some((d) => Number(d) > 255 || String(Number(d)) !== d)) return "";
+  const a = Number(m[1]), b = Number(m[2]), c = Number(m[3]), d = Number(m[4]), low = c * 256 + d;
   if ((a === 192 && b === 0 && c === 2) || (a === 198 && b === 51 && c === 100) || (a === 203 && b === 0 && c === 113))
     return d >= 1 && d <= 254 ? "public" : "";
   if (a === 240) return b * 65536 + low >= 1 ? "public" : "";
@@ -54,30 +54,30 @@ function ipv4Range(t) {
 
 // The 16 bytes of an IPv6 text of hex groups (with at most one "::"), or null.
 function ipv6Bytes(t) {
-  var halves = t.split("::");
+  const halves = t.split("::");
   if (halves.length > 2) return null;
-  var head = halves[0] ? halves[0].split(":") : [], tail = halves.length === 2 && halves[1] ? halves[1].split(":") : [];
-  var missing = 8 - head.length - tail.length;
+  const head = halves[0] ? halves[0].split(":") : [], tail = halves.length === 2 && halves[1] ? halves[1].split(":") : [];
+  const missing = 8 - head.length - tail.length;
   if (halves.length === 2 ? missing < 1 : missing !== 0) return null;
-  var groups = head.concat(new Array(missing).fill("0"), tail), bytes = [];
-  for (var i = 0; i < 8; i++) {
+  const groups = head.concat(new Array(missing).fill("0"), tail), bytes = [];
+  for (let i = 0; i < 8; i++) {
     if (!/^[0-9A-Fa-f]{1,4}$/.test(groups[i])) return null;
-    var g = parseInt(groups[i], 16);
+    const g = parseInt(groups[i], 16);
     bytes.push(g >> 8, g & 0xff);
   }
   return bytes;
 }
 
 function allZero(bytes, from, to) {
-  for (var i = from; i < to; i++) if (bytes[i] !== 0) return false;
+  for (let i = from; i < to; i++) if (bytes[i] !== 0) return false;
   return true;
 }
 
 function ipv6Range(b) {
-  var number = b[7] * 65536 + b[14] * 256 + b[15];
-  var hardware = b[11] === 0xff && b[12] === 0xfe;
+  const number = b[7] * 65536 + b[14] * 256 + b[15];
+  const hardware = b[11] === 0xff && b[12] === 0xfe;
   if (number < 1 || !allZero(b, 8, 11) || b[13] !== 0 || !(hardware || (b[11] === 0 && b[12] === 0))) return null;
-  var range = "";
+  let range = "";
   if (b[0] === 0x20 && b[1] === 0x01 && b[2] === 0x0d && b[3] === 0xb8 && allZero(b, 4, 7)) range = "global";
   else if (!allZero(b, 2, 7)) return null;
   else if (b[0] === 0xfd && b[1] === 0) range = "unique-local";
@@ -88,10 +88,10 @@ function ipv6Range(b) {
 }
 
 function addressLabel(t) {
-  var v4 = ipv4Range(t);
+  const v4 = ipv4Range(t);
   if (v4) return "redacted (IPv4, " + v4 + ")";
   if (t.indexOf(":") < 0) return "";
-  var bytes = ipv6Bytes(t), v6 = bytes && ipv6Range(bytes);
+  const bytes = ipv6Bytes(t), v6 = bytes && ipv6Range(bytes);
   if (!v6) return "";
   return "redacted (IPv6, " + v6.range + (v6.hardware ? ", identifier from a hardware address" : "") + ")";
 }
@@ -99,17 +99,17 @@ function addressLabel(t) {
 // The host's stand-in for a hardware address, 02-00-00-00-HH-LL, in each
 // spelling it writes: six octets, eight (EUI-64, plain or modified), twelve
 // hex digits, three dotted groups, an interface identifier alone.
-var HH = "[0-9A-Fa-f]{2}";
-var HARDWARE = new RegExp("^(?:" + [
+const HH = "[0-9A-Fa-f]{2}";
+const HARDWARE = new RegExp("^(?:" + [
   "02(-00){3}(-" + HH + "){2}", "02(:00){3}(:" + HH + "){2}",
   "0[02]-00-00-[fF]{2}-[fF][eE]-00(-" + HH + "){2}", "0[02]:00:00:[fF]{2}:[fF][eE]:00(:" + HH + "){2}",
   "02000000" + HH + HH, "0200\\.0000\\." + HH + HH, "0:[fF]{2}:[fF][eE]00:[0-9A-Fa-f]{1,4}",
 ].join("|") + ")$");
-var BARE_HARDWARE = new RegExp("^02000000" + HH + HH + "$");
+const BARE_HARDWARE = new RegExp("^02000000" + HH + HH + "$");
 
 function labelOf(run) {
   if (HARDWARE.test(run)) {
-    var number = /^0:/.test(run) ? run.slice(run.lastIndexOf(":") + 1) : run.replace(/[^0-9A-Fa-f]/g, "").slice(-4);
+    const number = /^0:/.test(run) ? run.slice(run.lastIndexOf(":") + 1) : run.replace(/[^0-9A-Fa-f]/g, "").slice(-4);
     return /[1-9A-Fa-f]/.test(number) ? "redacted (hardware address)" : "";
   }
   return addressLabel(run);
@@ -119,33 +119,34 @@ function labelOf(run) {
 // where a letter or digit touches it (but letters may come before the
 // twelve-digit stand-in), and a full stop or colon that ends a
 // sentence after an address is no part of it.
-var RUN = /\[computer\]|\[user\]|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
-var WORD = /[0-9A-Za-z]/;
+const RUN = /\[computer\]|\[user\]|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
+const WORD = /[0-9A-Za-z]/;
 
 function placeholderAt(s, m) {
   if (NAMES[m[0]]) return { start: m.index, run: m[0], label: NAMES[m[0]] };
-  var run = m[0];
+  let run = m[0];
   // Twelve hex digits may follow letters, as in an adapter's name (enx020000000001).
   if (m.index > 0 && WORD.test(s[m.index - 1]) && !BARE_HARDWARE.test(run)) return null;
   // A longer run of octets is no hardware address of the host's.
   if (HARDWARE.test(run) && /^[-:][0-9A-Fa-f]/.test(s.slice(m.index + run.length))) return null;
   for (;;) {
-    var after = s[m.index + run.length];
-    var label = after !== undefined && WORD.test(after) ? "" : labelOf(run);
+    const after = s[m.index + run.length];
+    const label = after !== undefined && WORD.test(after) ? "" : labelOf(run);
     if (label) return { start: m.index, run: run, label: label };
     if (!/[.:]$/.test(run)) break;
     run = run.slice(0, -1);
   }
   // An IPv4 address before a colon ("10.0.0.1:80").
-  var v4 = /^\d+(?:\.\d+){3}(?=:)/.exec(m[0]);
+  const v4 = /^\d+(?:\.\d+){3}(?=:)/.exec(m[0]);
   return v4 && ipv4Range(v4[0]) ? { start: m.index, run: v4[0], label: addressLabel(v4[0]) } : null;
 }
 
 function redactedParts(text) {
-  var s = String(text), parts = [], at = 0, m;
+  const s = String(text), parts = [];
+  let at = 0, m;
   RUN.lastIndex = 0;
   while ((m = RUN.exec(s)) !== null) {
-    var found = placeholderAt(s, m);
+    const found = placeholderAt(s, m);
     if (!found) continue;
     if (found.start > at) parts.push({ text: s.slice(at, found.start) });
     parts.push({ placeholder: found.run, label: found.label });
@@ -156,4 +157,4 @@ function redactedParts(text) {
   return parts;
 }
 
-module.exports = { isRedacted: isRedacted, redactedParts: redactedParts, addressLabel: addressLabel };
+module.exports = { isRedacted, redactedParts, addressLabel };

@@ -121,20 +121,21 @@ function describe(v) {
 
 // Compares the document with the report's shape; every difference becomes a
 // note, and rendering shows whatever of the rest makes sense.
+// `notes` takes each note by push; a bounded list (keptNotes) counts once full.
 function checkShape(value, shape, path, notes) {
-  const at = pathParts(path);
-  const differs = (...parts) => notes.push(note("differs", ...at, ...parts));
   if (shape === ANY) return;
+  // The note's parts are made only while notes are kept: `parts` is a function giving them.
+  const differs = (parts) => notes.push(notes.full && notes.full() ? null : note("differs", ...pathParts(path), ...parts()));
   if (shape === S || shape === N) {
-    if (kindOf(value) !== shape) differs(": a " + shape + " was expected, the document has ", ...describe(value));
+    if (kindOf(value) !== shape) differs(() => [": a " + shape + " was expected, the document has ", ...describe(value)]);
     else if (shape === N && typeof path[path.length - 1] === "string") {
       const problem = rangeProblem(path[path.length - 1], value);
-      if (problem) differs(": " + value.raw + " is " + problem);
+      if (problem) differs(() => [": " + value.raw + " is " + problem]);
     }
     return;
   }
   if (Array.isArray(shape)) {
-    if (!Array.isArray(value)) { differs(": a list was expected, the document has ", ...describe(value)); return; }
+    if (!Array.isArray(value)) { differs(() => [": a list was expected, the document has ", ...describe(value)]); return; }
     for (let i = 0; i < value.length; i++) {
       path.push(i);
       checkShape(value[i], shape[0], path, notes);
@@ -142,32 +143,58 @@ function checkShape(value, shape, path, notes) {
     }
     return;
   }
-  if (kindOf(value) !== "object") { differs(": an object was expected, the document has ", ...describe(value)); return; }
+  if (kindOf(value) !== "object") { differs(() => [": an object was expected, the document has ", ...describe(value)]); return; }
   const known = Object.create(null);
   Object.keys(shape).forEach((member) => {
     const optional = member.slice(-1) === "?", key = optional ? member.slice(0, -1) : member;
     known[key] = true;
     path.push(key);
     if (has(value, key)) checkShape(value[key], shape[member], path, notes);
-    else if (!optional) notes.push(note("differs", ...pathParts(path), ": missing"));
+    else if (!optional) differs(() => [": missing"]);
     path.pop();
   });
   Object.keys(value).forEach((key) => {
-    if (!known[key]) notes.push(note("differs", ...pathParts(path.concat([key])), ": not a key of a Vantrel report (ignored)"));
+    if (known[key]) return;
+    path.push(key);
+    differs(() => [": not a key of a Vantrel report (ignored)"]);
+    path.pop();
   });
   if (has(shape, "count") && isNum(value.count)) {
     const items = Array.isArray(value.list) ? value.list : Array.isArray(value.info) ? value.info : null;
     const isDisk = path[path.length - 1] === "disk";   // counts every drive letter, lists fixed drives only
     if (items && (isDisk ? value.count.value < items.length : value.count.value !== items.length)) {
-      notes.push(note("differs", ...pathParts(path.concat(["count"])), ": says " + value.count.raw + " but the list has " + items.length));
+      path.push("count");
+      differs(() => [": says " + value.count.raw + " but the list has " + items.length]);
+      path.pop();
     }
   }
 }
 
-// Every note about a parsed document: its length, duplicate keys, its shape.
+// Notes kept up to `keep`; the rest only counted (a million differences
+// build no million notes). push(null) counts one without building it.
+function keptNotes(keep) {
+  const list = [];
+  let total = 0;
+  return {
+    full: () => total >= keep,
+    push: (n) => { if (total++ < keep) list.push(n); },
+    // The kept notes, then one that counts the rest; `total` every difference.
+    done: () => {
+      const out = list.slice();
+      if (total > keep) out.push(note("differs", "\u2026 and " + (total - keep) + " more places where the document differs from a report."));
+      out.total = total;
+      return out;
+    }
+  };
+}
+const NOTES_KEPT = 20;
+
+// Every note about a parsed document: its length, duplicate keys, its shape;
+// the first NOTES_KEPT kept and the rest counted in one last note. The list's
+// `total` is the number of differences.
 function reportNotes(report, textLength, duplicates) {
-  const notes = [];
-  if (!isObj(report)) return notes;
+  const notes = keptNotes(NOTES_KEPT);
+  if (!isObj(report)) return notes.done();
   if (!SECTION_ORDER.some((k) => has(report, k))) {
     notes.push(note("differs", "The document has none of the sections of a Vantrel report (" + SECTION_ORDER.join(", ") + ")."));
   }
@@ -176,7 +203,7 @@ function reportNotes(report, textLength, duplicates) {
   }
   duplicates.forEach((p) => notes.push(note("differs", ...pathParts(p), ": the key appears more than once; the last one is shown")));
   checkShape(report, REPORT_SHAPE, [], notes);
-  return notes;
+  return notes.done();
 }
 
 // The message over the page: "differs" only when a note says the document
@@ -190,5 +217,5 @@ function noticeOf(notes) {
 
 module.exports = {
   REPORT_MAX_UNITS, SECTION_TITLES, REPORT_SHAPE, kindOf, bytesOfText, numberOf, rangeProblem, note, pathParts, describe,
-  checkShape, reportNotes, noticeOf
+  checkShape, reportNotes, keptNotes, NOTES_KEPT, noticeOf
 };

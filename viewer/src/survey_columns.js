@@ -6,11 +6,20 @@
 //   COLUMNS: [{ key, title, text(row) -> string, order(row) -> number | string }]
 //     order: a number for figures (NaN sorts last), a text otherwise
 //   column(key) -> that column, or undefined
-//   diskText(row), takenOf(row)  texts the view shows as well
+//   diskText(row), takenOf(row)  texts the view shows as well (takenOf: the log's
+//     time stamp, or the file's time followed by "(the file's time)")
 
 const { failuresOf } = require("./survey_summary.js");
+const { bytesOfText } = require("./shape.js");
 
-function takenOf(row) { return row.log ? row.log.taken : ""; }
+// The log's time stamp; without a log, the file's time (this page's clock), said as such.
+function takenOf(row) {
+  if (row.log) return row.log.taken;
+  if (!(row.fileTime > 0)) return "";
+  const d = new Date(row.fileTime), two = (n) => String(n).padStart(2, "0");
+  return d.getFullYear() + "-" + two(d.getMonth() + 1) + "-" + two(d.getDate()) + " " + two(d.getHours()) + ":" + two(d.getMinutes()) + ":" +
+    two(d.getSeconds()) + " (the file's time)";
+}
 function diskText(row) {
   const d = row.disk;
   if (!d) return "";
@@ -38,7 +47,7 @@ const COLUMNS = [
     order: (r) => (r.hasNet ? r.netUp : NaN) },
   { key: "processes", title: "Processes", text: (r) => (r.hasProcess ? String(r.processCount) : ""), order: (r) => (r.hasProcess ? r.processCount : NaN) },
   { key: "topCpu", title: "Heaviest by CPU", text: (r) => heavy(r.topCpu, "cpu"), order: (r) => (r.topCpu ? num(r.topCpu.cpu) : NaN) },
-  { key: "topMem", title: "Heaviest by memory", text: (r) => heavy(r.topMem, "mem") },
+  { key: "topMem", title: "Heaviest by memory", text: (r) => heavy(r.topMem, "mem"), order: (r) => (r.topMem ? bytesOfText(r.topMem.mem) : NaN) },
   { key: "classes", title: "Device classes", text: (r) => String(r.classes.length), order: (r) => r.classes.length },
   { key: "failures", title: "Failures", text: (r) => failuresOf(r).join("; "), order: (r) => failuresOf(r).length },
   { key: "log", title: "Log", text: (r) => (r.log ? r.log.how : r.logNote || "") }

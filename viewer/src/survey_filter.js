@@ -22,6 +22,8 @@ function matchRow(row, query) {
   if (needle === "") return [];
   const where = [];
   FIELDS.forEach((f) => { if (row[f[1]].toLowerCase().indexOf(needle) >= 0) where.push([f[0], row[f[1]]]); });
+  // One look at all the names at once; each name only when one holds it.
+  if (row.namesLowered !== undefined && needle.indexOf("\u0000") < 0 && row.namesLowered.indexOf(needle) < 0) return where;
   row.names.forEach((n) => { if (n[1].toLowerCase().indexOf(needle) >= 0) where.push(n); });
   return where;
 }

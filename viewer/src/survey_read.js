@@ -34,7 +34,8 @@ function classify(bytes, path) {
   if (refused) return { kind: "other", reason: refused, notes: [] };
   const d = read.decodeBytes(bytes), notes = d.note ? [d.note] : [];
   if (received.looksLikePage(d.text)) {
-    const page = received.readReceivedPage(d.text);
+    // Read as the page reads one chosen page: UTF-8 only.
+    const page = received.readPageDecoded(d);
     if (page.reportText === null) {
       return { kind: "other", notes: notes.concat(page.problems),
                reason: "A page, read as data and not opened, but its report cannot be taken from it." };

@@ -12,10 +12,11 @@
 //     file: { path, time (ms, the file's modified time), ref (kept as fileRef) };
 //     a file over the size bound may come with bytes null and file.size
 //   finish(survey) pairs the logs (survey_logs) and drops what only that needed
+//   finishing(survey) -> the same work as a generator yielding between folders
 
 const summary = require("./survey_summary.js");
 const surveyRead = require("./survey_read.js");
-const { pairLogs } = require("./survey_logs.js");
+const { pairingSteps } = require("./survey_logs.js");
 
 function newSurvey() {
   return { rows: [], logs: [], others: [], pending: [], pendingLogs: [] };
@@ -46,8 +47,10 @@ function addFile(survey, file, bytes) {
   return "other";
 }
 
-function finish(survey) {
-  pairLogs(survey.pending, survey.pendingLogs).forEach((u) => survey.others.push({ path: u.path, reason: u.note, notes: [] }));
+// The work of finish, yielding between folders (survey_logs.pairingSteps).
+function* finishing(survey) {
+  const unused = yield* pairingSteps(survey.pending, survey.pendingLogs);
+  unused.forEach((u) => survey.others.push({ path: u.path, reason: u.note, notes: [] }));
   const first = new Map();
   survey.rows.forEach((r) => {
     if (first.has(r.fingerprint)) r.notes.push("The same report as " + first.get(r.fingerprint) + ".");
@@ -57,4 +60,9 @@ function finish(survey) {
   survey.pendingLogs = [];   // the logs' texts: read again from their files when a report is opened
 }
 
-module.exports = { newSurvey, addFile, finish };
+function finish(survey) {
+  const steps = finishing(survey);
+  while (!steps.next().done) { /* every step at once */ }
+}
+
+module.exports = { newSurvey, addFile, finish, finishing };

@@ -11,7 +11,8 @@
 //            processCount, topCpu: { name, cpu } | null, topMem: { name, mem } | null,
 //            classes: [class names], absent: [section keys], cpuNotMeasured,
 //            notes: [texts about the file and where it differs from a report],
-//            names: [[where, text]] every name to filter by, fingerprint }
+//            names: [[where, text]] every name to filter by, namesLowered: their
+//            texts lowered and joined by NUL (the filter's first look), fingerprint }
 //     Texts are the report's own ("" when the report lacks them).
 //   withLog(row, info, how) -> the row's log facts: { taken, how, index, failures: [lines], reasons: {key: text} }
 //     info: a log as log.logInfo gives it (index: its block); how: how it was matched
@@ -27,7 +28,10 @@ const redacted = require("./redacted.js");
 const survey = require("./survey_read.js");
 const { get, list, shown, isNum, isObj, hasSection, SECTION_ORDER } = require("./report_values.js");
 
-const NAMES_MAX = 10000;
+// More names than a report of the library's length can hold (a device name
+// takes at least 4 of its 153,599 units: 12,000 device names fit), so that
+// the filter searches every name of any report the library writes.
+const NAMES_MAX = 40000;
 
 function text(v) {
   const t = shown(v);
@@ -107,7 +111,7 @@ function summarize(reportText, file) {
     get(a, "status") === "avtive" && get(a, "type") !== "IF_TYPE_SOFTWARE_LOOPBACK");
   const notes = (file.notes || []).slice();
   if (result.trailing) notes.push(result.trailing);
-  if (differs.length) notes.push("Differs from a Vantrel report in " + differs.length + " places; the first: " + visible.noteText(differs[0]));
+  if (differs.length) notes.push("Differs from a Vantrel report in " + differs.total + " places; the first: " + visible.noteText(differs[0]));
   const totalCpu = get(report, "process", "totalCpuUsage"), found = names(report);
   if (found.cut) notes.push("More names than any report holds: the filter searches the first " + NAMES_MAX + " of them.");
   return {
@@ -132,7 +136,7 @@ function summarize(reportText, file) {
     classes: list(get(report, "devices")).map((c) => text(get(c, "class"))),
     absent: SECTION_ORDER.filter((k) => !hasSection(report, k)),
     cpuNotMeasured: isNum(totalCpu) && totalCpu.value === -1,
-    notes: notes, names: found, fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
+    notes: notes, names: found, namesLowered: found.map((n) => n[1]).join("\u0000").toLowerCase(), fingerprint: fingerprint(reportText.slice(0, result.end).replace(/\s+$/, "")),
     log: null
   };
 }

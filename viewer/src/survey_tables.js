@@ -17,7 +17,7 @@
 //     survey_summary, its tree as the reader gives it) under the number `key`;
 //     the tables grow as CSV text, so the trees need not be kept
 
-const { COLUMNS, takenOf } = require("./survey_columns.js");
+const { COLUMNS } = require("./survey_columns.js");
 const { failuresOf } = require("./survey_summary.js");
 const { tableAsCsv } = require("./table_text.js");
 const { get, list, shown, isNum } = require("./report_values.js");
@@ -51,7 +51,7 @@ function product() {
 const TABLES = [
   { name: "machines", columns: ["report", "file", "computer", "user", "redacted", "taken", "windows", "bits", "processor", "processors",
                                 "memory_total", "memory_load", "failures", "log"],
-    rows: (report, row) => [[row.path, row.computer, row.user, row.redacted ? 1 : 0, takenOf(row), row.windows,
+    rows: (report, row) => [[row.path, row.computer, row.user, row.redacted ? 1 : 0, row.log ? row.log.taken : "", row.windows,
                              figure(get(report, "system", "os", "osBit")), row.cpu, figure(get(report, "coreDevice", "cpu", "num")),
                              row.memTotal, figure(get(report, "process", "phyMemUsage")), failuresOf(row).join("; "),
                              row.log ? row.log.how : row.logNote || ""]] },

@@ -17,7 +17,8 @@
 //     gives it: text pasted into a spreadsheet is read as the CSV is.
 //   tableAsCsv(rows) -> RFC 4180 text: every record ended by CR LF; a field
 //     holding a comma, a double quote, CR or LF is put in double quotes, with
-//     each double quote doubled; every character is kept (double-byte and all).
+//     each double quote doubled; every character is kept (double-byte and all)
+//     but a NUL, which both tables write as the escape "\u0000" the page shows.
 //     A text cell that starts with "=", "+", "-", "@", a tab or CR gets a "'"
 //     before it (and is quoted): a spreadsheet would take such a name from
 //     the customer's machine for a formula and run it. Number cells are never
@@ -33,7 +34,8 @@ const { visibleParts, partsText } = require("./visible.js");
 function cellText(cell) {
   if (cell === undefined || cell === null) return "";
   if (isNum(cell)) return cell.raw;
-  return typeof cell === "string" ? partsText(visibleParts(cell, false)) : String(cell);
+  // A NUL as the page shows it, an escape: a database's import would end the text at it.
+  return typeof cell === "string" ? partsText(visibleParts(cell, false)).replace(/\u0000/g, "\\u0000") : String(cell);
 }
 
 // A text cell that a spreadsheet would take for a formula, behind a "'".
