@@ -145,7 +145,9 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   FakeProcessPlatform& fake = FakeProcesses();
   static const DWORD kProcessors[] = {0, 1, 2, 4, 64, 0xFFFFFFFF};
   fake.processors = kProcessors[DrawBelow(d, 6)];
-  sizes.processes = DrawCount(d, 30, 1000, 3000);
+  // One machine in four a terminal server, whose process list is too long
+  // for the result buffer.
+  sizes.processes = DrawOneIn(d, 4) ? 1500 + DrawBelow(d, 4500) : DrawCount(d, 30, 1000, 3000);
   // The idle and system processes, where a snapshot has them or anywhere.
   std::set<DWORD> ids;
   bool idleAndSystemFirst = !DrawOneIn(d, 3);
