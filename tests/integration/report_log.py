@@ -60,29 +60,34 @@ LIST_TOO_LONG = re.compile(
     r'device names of class \{[0-9A-Fa-f-]*\}) left out$')
 
 
+def _at(value, *path):
+    for key in path:
+        value = value.get(key) if isinstance(value, dict) else None
+    return value
+
+
 def _lists(report):
-    """Every list the report may shorten, as (what, items, count or None);
-    a device class's names as ("device names of class GUID", ...)."""
+    """Every list the report may shorten that it holds, as (what, items,
+    count or None); a device class's names as ("device names of class GUID", ...)."""
     out = []
-    media = report.get("media")
-    if media:
-        display = media["displayCard"]
-        out.append(("display adapters", display["info"], display["count"]))
-        for direction in ("playout", "recording"):
-            d = media["audio"][direction]
-            out.append(("audio %s devices" % direction, d["list"], d["count"]))
-    if "process" in report:
-        listed = report["process"]["process"]
-        out.append(("processes", listed["info"], listed["count"]))
-    if "net" in report:
-        card = report["net"]["networkCard"]
-        out.append(("network adapters", card["list"], card["count"]))
-        for adapter in card["list"]:
-            out.append(("addresses of network adapter %d" % adapter["ID"], adapter["IP"]["list"], adapter["IP"]["count"]))
-    if "devices" in report:
-        out.append(("device classes", report["devices"], None))
-        for entry in report["devices"]:
-            out.append(("device names of class %s" % entry["guid"], entry["list"], None))
+
+    def add(what, items, count):
+        if isinstance(items, list):
+            out.append((what, items, count))
+
+    add("display adapters", _at(report, "media", "displayCard", "info"), _at(report, "media", "displayCard", "count"))
+    for direction in ("playout", "recording"):
+        add("audio %s devices" % direction, _at(report, "media", "audio", direction, "list"),
+            _at(report, "media", "audio", direction, "count"))
+    add("processes", _at(report, "process", "process", "info"), _at(report, "process", "process", "count"))
+    adapters = _at(report, "net", "networkCard", "list")
+    add("network adapters", adapters, _at(report, "net", "networkCard", "count"))
+    for adapter in adapters if isinstance(adapters, list) else []:
+        add("addresses of network adapter %s" % _at(adapter, "ID"), _at(adapter, "IP", "list"), _at(adapter, "IP", "count"))
+    classes = report.get("devices")
+    add("device classes", classes, None)
+    for entry in classes if isinstance(classes, list) else []:
+        add("device names of class %s" % _at(entry, "guid"), _at(entry, "list"), None)
     return out
 
 

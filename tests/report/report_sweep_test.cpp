@@ -234,7 +234,7 @@ std::string CheckHeaviest(const cJSON* report, uint64_t caseNumber) {
     for (const char* key : {"name", "mem", "vmem"}) {
       const char* a = cJSON_GetStringValue(cJSON_GetObjectItem(reported, key));
       const char* b = cJSON_GetStringValue(cJSON_GetObjectItem(entry, key));
-      if (a == nullptr || b == nullptr || FromUtf8(a) != FromAnsi(b)) return false;
+      if (a == nullptr || b == nullptr || FromUtf8(a) != FromAnsi(ShownText(b))) return false;
     }
     return cJSON_GetNumberValue(cJSON_GetObjectItem(reported, "cpu_usage")) ==
            cJSON_GetNumberValue(cJSON_GetObjectItem(entry, "cpu_usage"));
