@@ -47,10 +47,10 @@ BigMachine WithMore(BigMachine machine, int addresses, int endpoints, int smallC
 const BigMachine kMachines[] = {
     {"100 processes, nothing to shorten", 100, 0, L"e"},
     WithMore({"a web host: 2,600 addresses on one adapter", 60, 0, L"e"}, 2600, 0, 0),
-    WithMore({"a studio: 260 audio endpoints", 60, 0, L"\u00e9"}, 0, 260, 0),
+    WithMore({"a studio: 400 audio endpoints", 60, 0, L"\u00e9"}, 0, 400, 0),
     WithMore({"1,000 classes of 3 device names", 60, 0, L"e"}, 0, 0, 1000),
     WithMore({"1,100 classes of 3 device names", 60, 0, L"\u3042"}, 0, 0, 1100),
-    WithMore({"all of them at once", 3000, 8000, L"\u3042"}, 2600, 260, 1000),
+    WithMore({"all of them at once", 3000, 8000, L"\u3042"}, 2600, 400, 1000),
     {"1,400 processes", 1400, 0, L"e"},
     {"5,000 processes", 5000, 0, L"\u00e9"},
     {"20,000 processes", 20000, 0, L"\u3042"},
@@ -258,6 +258,9 @@ TEST_P(BigMachineReport, KeepsEverySectionAndCutsTheLongestListsAlike) {
     }
   }
   EXPECT_EQ(TooLongLines(LogFileLines(logPath)), expectedLines);
+  if (machine.addresses + machine.endpoints + machine.smallClasses > 0) {
+    EXPECT_FALSE(expectedLines.empty()) << "the machine's long lists fitted uncut";
+  }
   if (cap >= 0) {
     // No list longer than the lists cut, and as many as fit: one more item
     // in every list cut would not have fitted.
