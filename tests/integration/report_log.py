@@ -95,7 +95,8 @@ def check_shortened(report, shortened):
     """Checks the list warnings [(left out, of, what)] against the report:
     each names, in the report's order, a list that keeps what the line says,
     its "count" saying the same; every list cut keeps one common number of
-    items, at least one, and no list of the report is longer."""
+    items, at least one. (A list may be longer than that: one whose offer
+    found no memory is not shortened, which only the call itself knows.)"""
     kept = set()
     for left_out, total, what in shortened:
         assert 0 < left_out < total, "%d of %d %s left out: a shortened list keeps at least one item" % (left_out, total, what)
@@ -114,9 +115,6 @@ def check_shortened(report, shortened):
             what, len(items), left_out, total)
         assert count is None or count == len(items), "%s: count %r for %d listed" % (what, count, len(items))
         at += 1
-    for cap in kept:
-        for what, items, _ in lists:
-            assert len(items) <= cap, "%s keeps %d items, the lists cut %d" % (what, len(items), cap)
 
 
 def check_block(lines, report, clock_runs_forward=True):

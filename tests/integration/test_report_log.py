@@ -61,7 +61,6 @@ class ShortenedLists(unittest.TestCase):
                                           "[WARNING] report too long, 2598 of 2600 addresses of network adapter 1 left out"],
              report(2, 3)),
             ("a list emptied", ["[WARNING] report too long, 10 of 10 processes left out"], report(2, 0)),
-            ("a list longer than the lists cut", ["[WARNING] report too long, 8 of 10 processes left out"], report(5, 2)),
             ("a line for a list the report keeps whole",
              ["[WARNING] report too long, 2 of 4 addresses of network adapter 2 left out"], report(2, 2)),
             ("sections not the last first", ['[WARNING] report too long, "system" left out',
