@@ -2,8 +2,10 @@
 # The cost of a report too long for the result buffer.
 #
 # 1. Over the fakes (bench/report_fitting_bench.cpp): whole calls on machines
-#    of 100 to 20,000 processes and 20,000 device names, and the printing and
-#    fitting of the same tree timed apart, against the size of the text.
+#    of 100 to 20,000 processes, 20,000 device names, 20,000 addresses on one
+#    adapter, 2,000 audio endpoints, 6,000 classes of 3 names and all of them
+#    at once, and the printing and fitting of the same tree timed apart,
+#    against the size of the text.
 # 2. On the real path under Wine: calls of vantrel-query.exe with the shipped
 #    DLL on an idle machine, then with each count of EXTRA (default "1000
 #    1500") idle Wine processes running, or as many as leave MIN_FREE_MB
@@ -95,10 +97,12 @@ row() {
   echo "The best of $calls rounds per machine (bench/report_fitting_bench.cpp). \"Whole call\" is one"
   echo "\`RunQuery\` over the fakes of every subsystem, most of it the fakes' own work (the device class"
   echo "fake builds a list of every device of a class for each name looked up). The tree of the same"
-  echo "machine is then printed once as it is, and fitted: printed, every offered item measured once,"
-  echo "the common length chosen by bisection over prefix sums, the lists cut and the tree printed"
-  echo "again. The fitting's nanoseconds per unit of the text before fitting stay flat from 5,000 to"
-  echo "20,000 processes and 20,000 device names: its cost grows with the report's size, no faster."
+  echo "machine is then printed once as it is, and fitted: printed, each section and every offered item"
+  echo "measured once (a list inside another's item once more with it), the sections chosen, the common"
+  echo "length chosen by bisection over prefix sums, the lists cut and the tree printed again. The"
+  echo "fitting's nanoseconds per unit of the text before fitting stay flat from 5,000 processes to all"
+  echo "the long lists at once (20,000 processes, 20,000 device names, 20,000 addresses, 2,000 audio"
+  echo "endpoints, 6,000 classes): its cost grows with the report's size, no faster."
   echo
   echo "$fakes"
   echo

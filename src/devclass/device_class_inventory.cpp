@@ -65,7 +65,11 @@ int GetAllDeviceInfo(cJSON* devices, clock_t queryStart) {
   for (ULONG classIndex = 0;; ++classIndex) {
     bool usable = false;
     int result = GetDeviceClassInfo(classIndex, className, &classGuid, description, &usable);
-    if (result == kEndOfClassList) return 0;
+    if (result == kEndOfClassList) {
+      // A report too long for the result buffer keeps the first classes.
+      OfferList(devices, nullptr, "device classes");
+      return 0;
+    }
     if (result == 0 && usable &&
         ListClass(devices, className, description, classGuid, deviceName, queryStart) == kDevicesTimedOut) {
       return kDevicesTimedOut;

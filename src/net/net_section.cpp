@@ -1,11 +1,28 @@
 #include "net/net_section.h"
 
+#include <cstdio>
+
 #include "cJSON.h"
 #include "net/adapter_entry.h"
 #include "net/net_platform.h"
+#include "query/shortenable_lists.h"
 #include "query/status.h"
 
 namespace {
+
+// A report too long for the result buffer keeps the first adapters, and of
+// each the first addresses; the log names an adapter by its "ID".
+void OfferForShortening(cJSON* list, cJSON* count) {
+  OfferList(list, count, "network adapters");
+  int position = 1;
+  for (cJSON* entry = list->child; entry != nullptr; entry = entry->next, ++position) {
+    cJSON* ip = cJSON_GetObjectItem(entry, "IP");
+    char what[kListWhatSize];
+    _snprintf(what, sizeof what, "addresses of network adapter %d", position);
+    what[sizeof what - 1] = '\0';
+    OfferList(cJSON_GetObjectItem(ip, "list"), cJSON_GetObjectItem(ip, "count"), what);
+  }
+}
 
 // Steps after the block is allocated; the caller frees it on every path.
 int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size) {
@@ -23,7 +40,7 @@ int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size)
     if (AddAdapterEntry(list, adapter, count + 1) == -1) return kFailed;
     ++count;
   }
-  cJSON_AddNumberToObject(networkCard, "count", count);
+  OfferForShortening(list, cJSON_AddNumberToObject(networkCard, "count", count));
   return 0;
 }
 

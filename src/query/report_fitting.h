@@ -1,7 +1,7 @@
 // Printing a report that fits the result buffer: the offered lists
-// (shortenable_lists.h) are shortened first, the longest to one common
-// length, and a section is left out, from the last one back, only when the
-// report does not fit even with every offered list empty.
+// (shortenable_lists.h) are shortened, the longest to one common length and
+// never below one item; a section is left out only when it does not fit,
+// with every list at one item, beside the sections before it in the report.
 #pragma once
 
 struct cJSON;

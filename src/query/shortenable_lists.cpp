@@ -1,5 +1,6 @@
 #include "query/shortenable_lists.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cJSON.h"
@@ -48,6 +49,31 @@ bool Contains(const cJSON* subtree, const cJSON* item) {
   return false;
 }
 
+size_t CountArrays(const cJSON* item) {
+  size_t n = cJSON_IsArray(item) ? 1 : 0;
+  for (const cJSON* child = item->child; child != nullptr; child = child->next) n += CountArrays(child);
+  return n;
+}
+
+void CollectArrays(const cJSON* item, const cJSON** arrays, size_t* n) {
+  if (cJSON_IsArray(item)) arrays[(*n)++] = item;
+  for (const cJSON* child = item->child; child != nullptr; child = child->next) CollectArrays(child, arrays, n);
+}
+
+// The arrays of the subtree, sorted, so that withdrawing the offers of a
+// large section costs its size and not its size times its offers; null when
+// memory runs out.
+const cJSON** SortedArrays(const cJSON* subtree, size_t* n) {
+  *n = 0;
+  size_t count = CountArrays(subtree);
+  if (count == 0) return nullptr;
+  auto* arrays = static_cast<const cJSON**>(query_platform::malloc(count * sizeof(const cJSON*)));
+  if (arrays == nullptr) return nullptr;
+  CollectArrays(subtree, arrays, n);
+  std::sort(arrays, arrays + *n);
+  return arrays;
+}
+
 }  // namespace
 
 void BeginListOffers() {
@@ -81,17 +107,22 @@ ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, const char* what, s
 }
 
 void WithdrawListsIn(const cJSON* subtree) {
-  if (subtree == nullptr) return;
+  if (subtree == nullptr || TheOffers.count == 0) return;
+  size_t arrayCount = 0;
+  const cJSON** arrays = SortedArrays(subtree, &arrayCount);
   size_t kept = 0;
   for (size_t i = 0; i < TheOffers.count; ++i) {
     ShortenableList& offer = TheOffers.lists[i];
-    if (offer.list == subtree || Contains(subtree, offer.list)) {
+    bool inside = arrays != nullptr ? std::binary_search(arrays, arrays + arrayCount, const_cast<const cJSON*>(offer.list))
+                                    : offer.list == subtree || Contains(subtree, offer.list);
+    if (inside) {
       query_platform::free(offer.weights);
       continue;
     }
     TheOffers.lists[kept++] = offer;
   }
   TheOffers.count = kept;
+  query_platform::free(arrays);
 }
 
 ShortenableList* OfferedLists() { return TheOffers.lists; }

@@ -40,44 +40,101 @@ def _figure(line, pattern):
 
 
 def split_blocks(data):
-    """The log file's bytes as blocks of lines. Every line ends in CR LF (text mode)
-    and every block ends with an empty line."""
+    """The log file's bytes as blocks of lines, read as the viewer reads them
+    (viewer/src/log.js): a block starts at a time stamp followed by
+    " Begin detect_query", so that a partial block (a host that exited in the
+    middle of a call) stays apart from the block after it. Every line ends in
+    CR LF (text mode), and a whole block (its last line "Return, all cost")
+    ends with an empty line, which the blocks returned leave out."""
     text = data.decode("latin-1")
-    assert text.endswith("\r\n\r\n"), "the log does not end with an empty line"
     assert "\n" not in text.replace("\r\n", ""), "a line feed without carriage return"
-    blocks = text[:-4].split("\r\n\r\n")
-    return [block.split("\r\n") for block in blocks]
+    assert text == "" or text.endswith("\r\n"), "the log's last line has no line end"
+    lines = text.split("\r\n")[:-1]
+    blocks, current = [], None
+    for i, line in enumerate(lines):
+        starts = TIMESTAMP.match(line) and i + 1 < len(lines) and lines[i + 1] == " Begin detect_query"
+        if starts or current is None:
+            current = []
+            blocks.append(current)
+        current.append(line)
+    out = []
+    for block in blocks:
+        body = list(block)
+        while body and body[-1] == "":
+            body.pop()
+        if not body:
+            continue
+        if body[-1].startswith("Return, all cost : "):
+            assert len(block) == len(body) + 1, "a whole block not followed by exactly one empty line: %r" % body[:2]
+        out.append(body)
+    return out
 
 
 TOO_LONG = re.compile(r'^\[WARNING\] report too long, "(\w+)" left out$')
-# A list the report shortened: "processes" (the process list, whose "count"
-# says what stays) or the names of one device class, named by its GUID.
+# A list the report shortened, by what the log calls it: the process list,
+# the display adapters, the audio devices of each direction, the network
+# adapters, the addresses of one adapter (by its "ID"), the device classes,
+# or the names of one device class (by its GUID).
 LIST_TOO_LONG = re.compile(
-    r'^\[WARNING\] report too long, (\d+) of (\d+) (processes|device names of class (\{[0-9A-Fa-f-]*\})) left out$')
+    r'^\[WARNING\] report too long, (\d+) of (\d+) (processes|display adapters|audio playout devices|'
+    r'audio recording devices|network adapters|addresses of network adapter \d+|device classes|'
+    r'device names of class \{[0-9A-Fa-f-]*\}) left out$')
+
+
+def _at(value, *path):
+    for key in path:
+        value = value.get(key) if isinstance(value, dict) else None
+    return value
+
+
+def _lists(report):
+    """Every list the report may shorten that it holds, as (what, items,
+    count or None); a device class's names as ("device names of class GUID", ...)."""
+    out = []
+
+    def add(what, items, count):
+        if isinstance(items, list):
+            out.append((what, items, count))
+
+    add("display adapters", _at(report, "media", "displayCard", "info"), _at(report, "media", "displayCard", "count"))
+    for direction in ("playout", "recording"):
+        add("audio %s devices" % direction, _at(report, "media", "audio", direction, "list"),
+            _at(report, "media", "audio", direction, "count"))
+    add("processes", _at(report, "process", "process", "info"), _at(report, "process", "process", "count"))
+    adapters = _at(report, "net", "networkCard", "list")
+    add("network adapters", adapters, _at(report, "net", "networkCard", "count"))
+    for adapter in adapters if isinstance(adapters, list) else []:
+        add("addresses of network adapter %s" % _at(adapter, "ID"), _at(adapter, "IP", "list"), _at(adapter, "IP", "count"))
+    classes = report.get("devices")
+    add("device classes", classes, None)
+    for entry in classes if isinstance(classes, list) else []:
+        add("device names of class %s" % _at(entry, "guid"), _at(entry, "list"), None)
+    return out
 
 
 def check_shortened(report, shortened):
-    """Checks the list warnings [(left out, of, what, guid)] against the
-    report: the process list keeps what the line says and its "count" says
-    the same; each device class line matches, in order, a class of that GUID
-    whose list keeps what the line says."""
-    classes = list(report.get("devices", [])) if report else []
+    """Checks the list warnings [(left out, of, what)] against the report:
+    each names, in the report's order, a list that keeps what the line says,
+    its "count" saying the same; every list cut keeps one common number of
+    items, at least one. (A list may be longer than that: one whose offer
+    found no memory is not shortened, which only the call itself knows.)"""
+    kept = set()
+    for left_out, total, what in shortened:
+        assert 0 < left_out < total, "%d of %d %s left out: a shortened list keeps at least one item" % (left_out, total, what)
+        kept.add(total - left_out)
+    assert len(kept) <= 1, "lists cut to different lengths: %s" % sorted(kept)
+    if report is None:
+        return
+    lists = _lists(report)
     at = 0
-    for left_out, total, what, guid in shortened:
-        assert 0 < left_out <= total, "%d of %d %s left out" % (left_out, total, what)
-        if report is None:
-            continue
-        if what == "processes":
-            listed = report["process"]["process"]
-            assert len(listed["info"]) == total - left_out == listed["count"], (
-                "%d of %d processes left out, the list holds %d, count %r" % (
-                    left_out, total, len(listed["info"]), listed["count"]))
-            continue
-        while at < len(classes) and classes[at].get("guid") != guid:
+    for left_out, total, what in shortened:
+        while at < len(lists) and lists[at][0] != what:
             at += 1
-        assert at < len(classes), "no class %s (after the classes of the earlier lines) for %r" % (guid, what)
-        assert len(classes[at]["list"]) == total - left_out, "class %s keeps %d names, the log says %d" % (
-            guid, len(classes[at]["list"]), total - left_out)
+        assert at < len(lists), "no %s (after the lists of the earlier lines) in the report" % what
+        _, items, count = lists[at]
+        assert len(items) == total - left_out, "%s: %d listed, the log says %d of %d left out" % (
+            what, len(items), left_out, total)
+        assert count is None or count == len(items), "%s: count %r for %d listed" % (what, count, len(items))
         at += 1
 
 
@@ -92,8 +149,10 @@ def check_block(lines, report, clock_runs_forward=True):
     and no warning says it was left out for length. Those warnings come after
     "Finish getting devices info!" (the report is printed then), one for each
     section left out, the last of the report first. A report too long for
-    the buffer shortens its lists before it leaves out a section: one warning
-    for each list shortened (LIST_TOO_LONG), after those of the sections."""
+    the buffer keeps the largest set of sections that fits with their lists
+    at one item, chosen in the report's order, and shortens their lists: one
+    warning for each list shortened (LIST_TOO_LONG), after those of the
+    sections."""
     assert TIMESTAMP.match(lines[0]), lines[0]
     assert lines[1] == " Begin detect_query", lines[1]
     create = _figure(lines[2], "Create all cJson Objects cost : %d ms")
@@ -120,11 +179,13 @@ def check_block(lines, report, clock_runs_forward=True):
     shortened = []
     while LIST_TOO_LONG.match(lines[i]):
         m = LIST_TOO_LONG.match(lines[i])
-        shortened.append((int(m.group(1)), int(m.group(2)), m.group(3), m.group(4)))
+        shortened.append((int(m.group(1)), int(m.group(2)), m.group(3)))
         extra.append(lines[i])
         i += 1
-    # Sections go from the end of the report, which holds the succeeded ones in order.
-    assert left_out == succeeded[::-1][:len(left_out)], (left_out, succeeded)
+    # Sections that succeeded and went, each once, the last of the report first.
+    order = [key for key, _, _ in STAGES]
+    assert all(key in succeeded for key in left_out), (left_out, succeeded)
+    assert left_out == sorted(set(left_out), key=order.index, reverse=True), left_out
     check_shortened(report, shortened)
     for key, _, _ in STAGES:
         if report is None:

@@ -64,22 +64,23 @@ class WholeReport(vantrel_wine.TempDirTest):
 
     def test_log_of_a_report_too_long_for_the_result_buffer(self):
         # A host over the real log and clock whose "net" makes the report too
-        # long: "devices" and then "net" are left out after their stages succeeded.
+        # long: "net" alone is left out after its stage succeeded, and
+        # "devices" after it, which fits beside the others, stays.
         result = vantrel_wine.wine([os.path.join(vantrel_wine.TEST_BIN, "oversize_report_host.exe")], cwd=self.dir)
         report = json.loads(result.stdout.decode("utf-8"))
-        self.assertEqual(list(report), ["media", "process", "coreDevice", "system"])
+        self.assertEqual(list(report), ["media", "process", "coreDevice", "system", "devices"])
         with open(os.path.join(self.dir, vantrel_wine.LOG_NAME), "rb") as f:
             blocks = report_log.split_blocks(f.read())
         self.assertEqual(len(blocks), 1)
         block = blocks[0]
         _, _, extra = report_log.check_block(block, report)
-        warnings = ['[WARNING] report too long, "devices" left out', '[WARNING] report too long, "net" left out']
-        self.assertEqual(extra, warnings)
-        self.assertEqual(block.index(warnings[0]), block.index("Finish getting devices info!") + 1)
-        # Without its warnings, or with them out of order, the block no longer fits the report.
-        for wrong in ([line for line in block if line not in warnings],
-                      [line for line in block if line != warnings[1]],
-                      [line for line in block if line not in warnings][:-2] + warnings[::-1] + block[-2:]):
+        warning = '[WARNING] report too long, "net" left out'
+        self.assertEqual(extra, [warning])
+        self.assertEqual(block.index(warning), block.index("Finish getting devices info!") + 1)
+        # Without its warning, or with "devices" said to have gone too, the block no longer fits the report.
+        at = block.index(warning)
+        for wrong in ([line for line in block if line != warning],
+                      block[:at] + ['[WARNING] report too long, "devices" left out'] + block[at:]):
             with self.assertRaises(AssertionError):
                 report_log.check_block(wrong, report)
 

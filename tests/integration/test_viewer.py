@@ -90,6 +90,25 @@ class Viewer(vp.RealReportViewerTest):
         whole = self.render(report_text(report), self.log)
         self.assertNotIn("process-shortened", whole.by_id)
         self.assertNotIn("shortened-lists", whole.by_id)
+        # The other lists the library shortens, each noted where it stands.
+        media, card = report["media"], report["net"]["networkCard"]
+        others = [
+            ("display-shortened", "display adapters", len(media["displayCard"]["info"])),
+            ("playout-shortened", "audio playout devices", len(media["audio"]["playout"]["list"])),
+            ("recording-shortened", "audio recording devices", len(media["audio"]["recording"]["list"])),
+            ("adapters-shortened", "network adapters", len(card["list"])),
+            ("classes-shortened", "device classes", len(report["devices"])),
+        ]
+        lines = ["[WARNING] report too long, 5 of %d %s left out" % (kept + 5, what) for _, what, kept in others]
+        lines.append("[WARNING] report too long, 7 of %d addresses of network adapter 1 left out" % (
+            len(card["list"][0]["IP"]["list"]) + 7))
+        page = self.render(report_text(report), replace_line(self.log, "Finish getting devices info!",
+                                                              ["Finish getting devices info!"] + lines))
+        for where, what, kept in others:
+            self.assertIn("{:,} {} on the machine; the first {:,} are listed".format(kept + 5, what, kept), page.by_id[where])
+            self.assertIn("5 of {:,} {} are left out".format(kept + 5, what), page.by_id["shortened-lists"])
+        self.assertIn("{:,} addresses; the first {:,} are listed".format(
+            len(card["list"][0]["IP"]["list"]) + 7, len(card["list"][0]["IP"]["list"])), page.by_id["network"])
 
     def test_warning_lines_of_present_sections(self):
         log = replace_line(self.log, "GetProcessInfo cost", ["[WARNING] GetProcessInfo: getProcessList2 fail!",

@@ -2,8 +2,8 @@
 // collectors of its own whose report is too long for the result buffer, for
 // tests/integration/test_report.py. Prints the report as UTF-8.
 //   oversize_report_host [STRINGS]   STRINGS texts of 1000 bytes in "net" (200)
-// Too long with "net", short enough without it: the call leaves out "devices"
-// and then "net", and keeps the sections before them.
+// Too long with "net", short enough without it: the call leaves out "net"
+// alone and keeps the sections before and after it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

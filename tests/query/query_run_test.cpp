@@ -358,8 +358,10 @@ TEST_F(QueryRun, PrinterOutOfMemoryGivesTheEmptyText) {
   }
 }
 
-TEST_F(QueryRun, OversizeReportDropsItsLastSectionsAndStaysWhole) {
-  // About 200,000 characters in "process": too long for the buffer.
+// A section too long on its own goes alone: the sections after it, which
+// fit beside the others, stay.
+TEST_F(QueryRun, OversizeSectionGoesAloneAndTheReportStaysWhole) {
+  // About 200,000 characters in "process", which offers no list: too long for the buffer.
   script.largeStrings = 200;
   ResultBuffer[kResultBufferUnits - 1] = L'\0';
   const wchar_t* report = RunQuery(kScripted);
@@ -369,10 +371,10 @@ TEST_F(QueryRun, OversizeReportDropsItsLastSectionsAndStaysWhole) {
   ASSERT_NE(root, nullptr);
   std::vector<std::string> keys;
   for (cJSON* m = root->child; m; m = m->next) keys.push_back(m->string);
-  EXPECT_EQ(keys, (std::vector<std::string>{"media"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"media", "coreDevice", "system", "net", "devices"}));
   cJSON_Delete(root);
   std::string log = ReadFileBytes(logPath);
-  EXPECT_NE(log.find("[WARNING] report too long, \"devices\" left out\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("report too long, \"devices\""), std::string::npos);
   EXPECT_NE(log.find("[WARNING] report too long, \"process\" left out\r\n"), std::string::npos);
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "adapter_chain.h"
 #include "fake_devclass_platform.h"
+#include "fake_media_platform.h"
+#include "fake_net_platform.h"
 #include "fake_process_platform.h"
 #include "fake_query_platform.h"
 #include "report_text.h"
@@ -20,10 +23,34 @@ std::string Repeated(const std::string& text, int times) {
   return out;
 }
 
+// The typical machine's two adapters with a web host's between them.
+void LayOutWebHost(int addresses) {
+  static AdapterChain* chain = nullptr;
+  delete chain;
+  chain = new AdapterChain;
+  IP_ADAPTER_ADDRESSES* ethernet = chain->AddAdapter(L"Intel(R) PRO/1000 MT Network Connection");
+  chain->AddIPv4(ethernet, {192, 168, 1, 10});
+  IP_ADAPTER_ADDRESSES* web = chain->AddAdapter(L"Web host adapter");
+  for (int i = 0; i < addresses; ++i)
+    chain->AddIPv4(web, {static_cast<unsigned char>(10 + i / 65536), static_cast<unsigned char>(i / 256 % 256),
+                         static_cast<unsigned char>(i % 256), 1});
+  IP_ADAPTER_ADDRESSES* loopback = chain->AddAdapter(L"Software Loopback Interface 1", IF_TYPE_SOFTWARE_LOOPBACK);
+  chain->AddIPv4(loopback, {127, 0, 0, 1});
+  FakeNet().adapters = chain->First();
+}
+
+// Endpoints after the typical machine's, each over a wave device of every format.
+void LayOutStudio(int endpoints, const wchar_t* character) {
+  FakeMediaPlatform& media = FakeMedia();
+  for (int i = 0; i < endpoints; ++i) {
+    media.waveOut.push_back({L"Wave " + std::to_wstring(i), 2, 0x000FFFFF});
+    media.render.push_back({std::wstring(character) + L"Virtual Audio Cable " + std::to_wstring(i),
+                            L"{0.0.0.00000000}.{studio-" + std::to_wstring(i) + L"}"});
+  }
+}
+
 }  // namespace
 
-// Usage in a few steps and working sets that repeat, so that CPU usage,
-// working set and snapshot order each decide some of the choice.
 void LayOutBigMachine(const BigMachine& machine, const std::string& logPath) {
   LayOutTypicalMachine(logPath);
   FakeQuery().step = 0;
@@ -33,8 +60,9 @@ void LayOutBigMachine(const BigMachine& machine, const std::string& logPath) {
   processes.tables.clear();
   for (int i = 0; i < machine.processes; ++i) {
     FakeProcess p = MakeProcess(1000 + 4 * i, mark + kServerNames[i % 10]);
+    // A first sample of 0 would count as no sample and leave the usage 0.
     uint64_t busy = static_cast<uint64_t>((i * 7) % 13) * 400000;
-    p.times = {{0, 0}, {busy, busy}};
+    p.times = {{100000, 100000}, {100000 + busy, 100000 + busy}};
     p.workingSet = static_cast<uint64_t>((i * 31) % 50 + 1) << 20;
     p.pagefileUsage = static_cast<uint64_t>(i % 9) << 20;
     processes.processes.push_back(p);
@@ -50,4 +78,14 @@ void LayOutBigMachine(const BigMachine& machine, const std::string& logPath) {
     FakeDevclass().classes.push_back(entry);
     left -= size;
   }
+  for (int c = 0; c < machine.smallClasses; ++c) {
+    FakeDeviceClass entry;
+    entry.guid = FakeGuid(5000 + c);
+    entry.name = "Virtual" + std::to_string(c);
+    entry.description = "Virtual devices";
+    for (int d = 0; d < 3; ++d) entry.devices.push_back({mark + "Virtual device " + std::to_string(d), std::nullopt});
+    FakeDevclass().classes.push_back(entry);
+  }
+  if (machine.addresses > 0) LayOutWebHost(machine.addresses);
+  LayOutStudio(machine.endpoints, machine.character);
 }

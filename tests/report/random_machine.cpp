@@ -199,7 +199,9 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   fake.rtlGetVersionMissing = DrawOneIn(windows, 10);
   fake.debugPrivilegeHeld = !DrawOneIn(windows, 3);
   fake.debugPrivilegeEnabled = DrawOneIn(windows, 4);
-  sizes.processes = DrawCount(d, 30, 1000, 3000);
+  // One machine in four a terminal server, whose process list is too long
+  // for the result buffer.
+  sizes.processes = DrawOneIn(d, 4) ? 1500 + DrawBelow(d, 4500) : DrawCount(d, 30, 1000, 3000);
   // The idle and system processes, where a snapshot has them or anywhere.
   std::set<DWORD> ids;
   bool idleAndSystemFirst = !DrawOneIn(d, 3);

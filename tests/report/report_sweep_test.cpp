@@ -28,6 +28,7 @@
 #include "fake_process_platform.h"
 #include "fake_query_platform.h"
 #include "fault_injection.h"
+#include "process/process_section.h"
 #include "random_machine.h"
 #include "report/report_collectors.h"
 #include "report_text.h"
@@ -208,8 +209,68 @@ std::string CheckSections(const cJSON* report, const std::vector<ScheduledFailur
   return "";
 }
 
+// A byte size as the report writes it ("12.50 MB"), in bytes: the text
+// grows with the size, so a larger text is a larger size.
+double ByteSize(const char* text) {
+  double value = 0;
+  char unit[4] = {};
+  if (text == nullptr || sscanf(text, "%lf %3s", &value, unit) != 2) return -1;
+  const std::string u = unit;
+  return value * (u == "GB" ? 1073741824.0 : u == "MB" ? 1048576.0 : u == "KB" ? 1024.0 : 1.0);
+}
+
+// A shortened process list keeps the heaviest processes: each kept one is
+// at least as heavy as each left out, by CPU usage, then working set (as
+// "mem" shows it), against the whole list the section reports on its own on
+// the same machine. Only for calls without failures, whose sections do the
+// same work on their own.
+std::string CheckHeaviest(const cJSON* report, uint64_t caseNumber) {
+  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(report, "process"), "process"), "info");
+  LayOutRandomMachine(caseNumber);
+  cJSON* section = cJSON_CreateObject();
+  GetProcessInfo(section);
+  const cJSON* whole = cJSON_GetObjectItem(cJSON_GetObjectItem(section, "process"), "info");
+  auto same = [](const cJSON* reported, const cJSON* entry) {
+    for (const char* key : {"name", "mem", "vmem"}) {
+      const char* a = cJSON_GetStringValue(cJSON_GetObjectItem(reported, key));
+      const char* b = cJSON_GetStringValue(cJSON_GetObjectItem(entry, key));
+      if (a == nullptr || b == nullptr || FromUtf8(a) != FromAnsi(ShownText(b))) return false;
+    }
+    return cJSON_GetNumberValue(cJSON_GetObjectItem(reported, "cpu_usage")) ==
+           cJSON_GetNumberValue(cJSON_GetObjectItem(entry, "cpu_usage"));
+  };
+  // The kept processes stand in snapshot order: the earliest match of each.
+  std::vector<bool> kept(static_cast<size_t>(cJSON_GetArraySize(whole)), false);
+  const cJSON* next = whole != nullptr ? whole->child : nullptr;
+  size_t at = 0;
+  std::string broken;
+  for (const cJSON* item = info != nullptr ? info->child : nullptr; item != nullptr && broken.empty(); item = item->next) {
+    while (next != nullptr && !same(item, next)) next = next->next, ++at;
+    if (next == nullptr) broken = "a kept process the section on its own does not list";
+    else kept[at] = true, next = next->next, ++at;
+  }
+  double lightestCpu = 1e300, lightestMem = 1e300;  // of the kept processes, at the lightest CPU usage
+  double heaviestCpu = -1e300, heaviestMem = -1e300;  // of those left out
+  at = 0;
+  for (const cJSON* entry = whole != nullptr ? whole->child : nullptr; entry != nullptr; entry = entry->next, ++at) {
+    double cpu = cJSON_GetNumberValue(cJSON_GetObjectItem(entry, "cpu_usage"));
+    double mem = ByteSize(cJSON_GetStringValue(cJSON_GetObjectItem(entry, "mem")));
+    if (kept[at] && (cpu < lightestCpu || (cpu == lightestCpu && mem < lightestMem))) lightestCpu = cpu, lightestMem = mem;
+    if (!kept[at] && (cpu > heaviestCpu || (cpu == heaviestCpu && mem > heaviestMem))) heaviestCpu = cpu, heaviestMem = mem;
+  }
+  if (broken.empty() && (heaviestCpu > lightestCpu || (heaviestCpu == lightestCpu && heaviestMem > lightestMem)))
+    broken = "a process left out (CPU usage " + std::to_string(heaviestCpu) + ", " + std::to_string(heaviestMem) +
+             " bytes) is heavier than one kept (" + std::to_string(lightestCpu) + ", " + std::to_string(lightestMem) + ")";
+  cJSON_Delete(section);
+  return broken;
+}
+
+// Calls whose process list was shortened and checked for its heaviest processes.
+int ShortenedProcessLists = 0;
+
 // The first rule the call broke, or "".
-std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
+std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>& failures, const std::string& log,
+                      uint64_t caseNumber) {
   if (report != ResultBuffer) return "the call did not return the result buffer";
   size_t length = wcsnlen(ResultBuffer, kResultBufferUnits);
   if (length >= static_cast<size_t>(kResultBufferUnits)) return "no terminator inside the result buffer";
@@ -223,6 +284,11 @@ std::string CheckCall(const wchar_t* report, const std::vector<ScheduledFailure>
   if (root == nullptr) return "the report is not JSON";
   std::string broken = cJSON_IsObject(root) ? CheckProcessList(root, failures, log) : "the report is no object";
   if (broken.empty()) broken = CheckSections(root, failures, log);
+  unsigned leftOut = 0, total = 0;
+  if (broken.empty() && failures.empty() && ProcessesLeftOut(log, &leftOut, &total)) {
+    ++ShortenedProcessLists;
+    broken = CheckHeaviest(root, caseNumber);
+  }
   cJSON_Delete(root);
   return broken;
 }
@@ -291,7 +357,7 @@ TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
       SCOPED_TRACE("case " + std::to_string(n));  // names the case in a fake's own complaints
       report = RunQuery(ReportCollectors());
     }
-    std::string rule = CheckCall(report, failures, ReadFileBytes(logPath));
+    std::string rule = CheckCall(report, failures, ReadFileBytes(logPath), n);
     if (!rule.empty()) {
       ++broken;
       ADD_FAILURE() << "case " << n << ": " << rule << "\n  machine: " << DescribeRandomMachine(n);
@@ -303,8 +369,13 @@ TEST(ReportSweep, EveryCaseGivesAWholeReportAndLeavesNothingBehind) {
     }
   }
   DeleteFileA(logPath.c_str());
-  printf("report sweep: cases %llu to %llu in code page %u, %d broken\n", static_cast<unsigned long long>(first),
-         static_cast<unsigned long long>(first + cases - 1), GetACP(), broken);
+  printf("report sweep: cases %llu to %llu in code page %u, %d broken, %d shortened process lists checked\n",
+         static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + cases - 1), GetACP(), broken,
+         ShortenedProcessLists);
+  // The sweep draws terminal servers: the fixed set holds some whose list was shortened.
+  if (cases >= 48) {
+    EXPECT_GT(ShortenedProcessLists, 0) << "no case shortened its process list";
+  }
 }
 
 }  // namespace

@@ -100,3 +100,57 @@ test("a comparison of two shortened lists does not take what went for removed", 
   const kept = shortened.withoutLeftOut(raw, null, otherClass).result;
   assert.ok(kept.facts.map(changeText).some((t) => /HID-compliant mouse.*removed/.test(t)));
 });
+
+// The other lists the library shortens: the display adapters, the audio
+// devices, the network adapters and each adapter's addresses, the device
+// classes. Each keeps its first items.
+const NEW_LINES = ["[WARNING] report too long, 2 of 3 display adapters left out",
+                   "[WARNING] report too long, 48 of 260 audio playout devices left out",
+                   "[WARNING] report too long, 1 of 2 audio recording devices left out",
+                   "[WARNING] report too long, 1 of 2 network adapters left out",
+                   "[WARNING] report too long, 469 of 2600 addresses of network adapter 1 left out",
+                   "[WARNING] report too long, 100 of 1100 device classes left out"];
+
+test("every list the library shortens has its note where it stands and at a glance", () => {
+  const s = shortened.fromLog(logs.logInfo(block(NEW_LINES), -1));
+  assert.deepEqual(s.lines, NEW_LINES);
+  assert.ok(shortened.isShortened(s));
+  assert.equal(shortened.listNote(s, "audio playout devices"),
+    "260 audio playout devices on the machine; the first 212 are listed (the report was too long for the result buffer)");
+  assert.equal(shortened.listNote(s, "device classes"),
+    "1,100 device classes on the machine; the first 1,000 are listed (the report was too long for the result buffer)");
+  assert.equal(shortened.addressNote(s, 1), "2,600 addresses; the first 2,131 are listed (the report was too long for the result buffer)");
+  assert.equal(shortened.addressNote(s, 2), null);
+  const glance = shortened.glanceText(s);
+  ["2 of 3 display adapters", "48 of 260 audio playout devices", "1 of 2 audio recording devices", "1 of 2 network adapters",
+   "469 addresses of 1 network adapter", "100 of 1,100 device classes"].forEach((part) => assert.ok(glance.includes(part), part));
+  // A list nothing was cut from has no note; an unknown list is no shortening.
+  const one = shortened.fromLog(logs.logInfo(block([NEW_LINES[0], "[WARNING] report too long, 1 of 2 widgets left out"]), -1));
+  assert.equal(shortened.listNote(one, "network adapters"), null);
+  assert.deepEqual(one.lines, [NEW_LINES[0]]);
+});
+
+test("a comparison takes no item a shortened list left out for a removed one, in every list", () => {
+  const o = typicalMachine(), n = typicalMachine();
+  n.media.displayCard.info.push({ name: "Second Adapter" });
+  n.media.displayCard.count = 2;
+  n.media.audio.playout.list.push({ name: "Virtual Cable 1" });
+  n.media.audio.playout.count = 2;
+  n.net.networkCard.list.push({ name: "eth1", ID: 3, type: "IF_TYPE_ETHERNET_CSMACD", status: "avtive", IP: { list: [], count: 0 } });
+  n.net.networkCard.count = 3;
+  n.net.networkCard.list[0].IP.list.push({ family: "AF_INET", addr: "192.0.2.3" });
+  n.net.networkCard.list[0].IP.count = 3;
+  n.devices.push({ class: "Ports", desc: "Ports", guid: "{4D36E978-E325-11CE-BFC1-08002BE10318}", list: ["COM1"] });
+  const raw = compareReports(data(o), data(n));
+  const before = raw.facts.concat(raw.moving).map(changeText);
+  ["Second Adapter", "Virtual Cable 1", "eth1", "192.0.2.3", "Ports", "displayCard.count", "audio.playout.count",
+   "networkCard.count", "IP.count"].forEach((what) => assert.ok(before.some((t) => t.includes(what)), what + "\n" + before.join("\n")));
+  // The earlier report lost them for length: nothing of it is a change.
+  const oldS = shortened.fromLog(logs.logInfo(block(NEW_LINES), -1));
+  const cut = shortened.withoutLeftOut(raw, oldS, null);
+  assert.deepEqual(cut.result.facts.concat(cut.result.moving).map(changeText), []);
+  assert.equal(cut.hidden, before.length);
+  // The later report lost nothing: what it adds is still added when only it was shortened.
+  const other = shortened.withoutLeftOut(raw, null, oldS).result;
+  assert.equal(other.facts.concat(other.moving).length, before.length);
+});

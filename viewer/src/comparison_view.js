@@ -57,7 +57,7 @@ function comparisonCard(oldReport, newReport, oldSource, newSource, tables, cuts
   if (result.onlyInNew.length) sections.appendChild(el("div", null, "Only in this report: " + result.onlyInNew.join(", ")));
   if (!result.onlyInOld.length && !result.onlyInNew.length) sections.appendChild(el("div", { "class": "muted" }, "Both reports have the same sections."));
   if (cut.hidden) {
-    sections.appendChild(el("div", { id: "comparison-shortened" }, cut.hidden + " differences in the process list or device names are not listed: " +
+    sections.appendChild(el("div", { id: "comparison-shortened" }, cut.hidden + " differences in shortened lists (processes, device names, addresses, adapters, audio devices, display adapters or device classes) are not listed: " +
       "a shortened list (the report was too long for the result buffer) explains them."));
   }
   c.appendChild(sections);

@@ -74,7 +74,7 @@ function showReport(view, report, logInfo, logSource, onChoose, comparison, sort
   if (marking) view.appendChild(sections.redactedNote());
   const cards = [sections.overview(k, report, logInfo, findBox(page), sections.logChooser(logInfo, onChoose)),
     sections.machine(k, report), sections.memory(k, report, logInfo), sections.disks(k, report, page.tables),
-    sections.network(k, report, page.tables), sections.media(k, report, logInfo, page.tables), sections.devices(k, report, page.tables, logInfo),
+    sections.network(k, report, page.tables, logInfo), sections.media(k, report, logInfo, page.tables), sections.devices(k, report, page.tables, logInfo),
     page.processes.card, sections.logCard(logInfo, logSource, null)];
   cards.forEach((c) => { if (c) view.appendChild(c); });
   if (comparison) {

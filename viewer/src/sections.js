@@ -7,7 +7,7 @@
 // API
 //   overview(k, report, logInfo, findBox, logChooser) the "At a glance" card
 //   machine(k, report), memory(k, report, logInfo), disks(k, report, tables),
-//   network(k, report, tables), media(k, report, logInfo, tables),
+//   network(k, report, tables, logInfo), media(k, report, logInfo, tables),
 //   devices(k, report, tables, logInfo)         null when the report lacks the section
 //   logCard(logInfo, source, chooser)           the log's card (its texts are never placeholders)
 //   logChooser(logInfo, onChoose)               the block chooser of a log of several calls, or null
@@ -161,11 +161,13 @@ function disks(k, report, tables) {
   return c;
 }
 
-function network(k, report, tables) {
+function network(k, report, tables, logInfo) {
   const net = get(report, "net");
   if (net === undefined) return null;
   const all = list(get(net, "networkCard", "list")), adapters = capped(all, ROWS_AT_ONCE, "adapters");
   const c = k.card("Network adapters", shown(get(net, "networkCard", "count")), "network");
+  const cut = shortened.fromLog(logInfo);
+  cutNote(c, shortened.listNote(cut, "network adapters"), "adapters-shortened");
   if (!all.length) { c.appendChild(el("div", { "class": "empty" }, "No adapter in the report.")); return c; }
   const tbody = el("tbody");
   adapters.items.forEach((a) => {
@@ -177,7 +179,7 @@ function network(k, report, tables) {
       el("td", { "class": "mono" }, k.fact(get(a, "type"))),
       el("td", { "class": status === "avtive" ? "status-up" : "status-down" }, k.fact(get(a, "status")),
         status === "avtive" ? el("span", { "class": "muted" }, " (up)") : status === "unactive" ? el("span", { "class": "muted" }, " (not up)") : null),
-      el("td", { "class": "mono" }, addrs.items.length ? addrs.items.map((ip) =>
+      el("td", { "class": "mono" }, addressesNote(cut, get(a, "ID")), addrs.items.length ? addrs.items.map((ip) =>
         el("div", null, k.fact(get(ip, "addr")), el("span", { "class": "muted" }, " ", k.fact(get(ip, "family"))))
       ) : el("span", { "class": "empty" }, "no address"), addrs.rest)));
   });
@@ -194,10 +196,12 @@ function media(k, report, logInfo, tables) {
   const m = get(report, "media");
   if (m === undefined) return null;
   const c = k.card("Display adapters and audio", undefined, "media");
+  const cut = shortened.fromLog(logInfo);
   const display = get(m, "displayCard");
   const names = capped(list(get(display, "info")), ROWS_AT_ONCE, "display adapters");
   const mem = get(display, "mem");
   c.appendChild(el("h3", null, "Display adapters (", get(display, "count") === undefined ? "?" : k.fact(get(display, "count"), "count"), ")"));
+  cutNote(c, shortened.listNote(cut, "display adapters"), "display-shortened");
   c.appendChild(names.items.length ? el("ul", { id: "display-adapters" }, names.items.map((d) => el("li", null, k.fact(get(d, "name")))))
                                    : el("div", { "class": "empty" }, "No display adapter in the report."));
   append(c, names.rest);
@@ -206,6 +210,7 @@ function media(k, report, logInfo, tables) {
     const d = get(m, "audio", dir), devices = capped(list(get(d, "list")), ROWS_AT_ONCE, "devices");
     c.appendChild(el("h3", null, (dir === "playout" ? "Audio playout" : "Audio recording") + " (",
       get(d, "count") === undefined ? "?" : k.fact(get(d, "count"), "count"), ")"));
+    cutNote(c, shortened.listNote(cut, "audio " + dir + " devices"), dir + "-shortened");
     if (!devices.items.length) { c.appendChild(el("div", { "class": "empty" }, "No device.")); return; }
     const tbody = el("tbody");
     devices.items.forEach((dev) => {
@@ -230,11 +235,22 @@ function media(k, report, logInfo, tables) {
   return c;
 }
 
+// A shortened list's note where the list stands.
+function cutNote(c, note, id) {
+  if (note) c.appendChild(el("div", { "class": "shortened", id: id }, note));
+}
+
+function addressesNote(cut, id) {
+  const note = isNum(id) ? shortened.addressNote(cut, id.value) : null;
+  return note ? el("div", { "class": "shortened" }, note) : null;
+}
+
 // Device classes folded, each with its count of devices.
 function devices(k, report, tables, logInfo) {
   const classes = get(report, "devices");
   if (classes === undefined) return null;
   const c = k.card("Device classes", Array.isArray(classes) ? String(classes.length) : "?", "devices");
+  cutNote(c, shortened.listNote(shortened.fromLog(logInfo), "device classes"), "classes-shortened");
   const all = capped(list(classes), ROWS_AT_ONCE, "device classes");
   if (!all.items.length) { c.appendChild(el("div", { "class": "empty" }, "No device class in the report.")); return c; }
   let total = 0;
