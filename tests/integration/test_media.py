@@ -5,14 +5,20 @@ of the test's own, compared with what the daemon reports on the Linux side.
 Measured under Wine 8: the audio driver is loaded into each program and
 connects to the PULSE_SERVER of that program's environment, so one prefix
 serves every sound setup; Wine adds a device named "PulseAudio" (the
-daemon's default) to each direction, and lists the endpoints in an order of
-its own, which need not be the order of the wave devices."""
+daemon's default) to each direction. Its mmdevapi lists first the endpoints
+that its registry holds (a key per endpoint GUID, which Wine's registry keeps
+sorted by name), in the order of their GUIDs, and then, in the driver's
+order, those that it meets for the first time and stores; winmm numbers the
+wave devices in that order with the default device moved to 0. So in a fresh
+prefix the first program sees both in the driver's order, the default first,
+and a later one sees the endpoints by GUID."""
 import os
 import shutil
 import signal
 import subprocess
 import time
 import unittest
+import uuid
 
 import vantrel_wine
 from test_devclass import DISPLAY_GUID, registry_names_of_class
@@ -29,6 +35,20 @@ WINE_DEFAULT_DEVICE = "PulseAudio"
 SPEAKERS = "Vantrel Test Speakers With A Long Description"
 MICROPHONE = "TestMic"
 WAVE_NAME_CHARS = 31
+# winepulse.drv keeps the endpoint GUID of each daemon device that it has met,
+# as the REG_BINARY "guid" of a subkey "0,<sink name>" or "1,<source name>"
+# here, and makes one at random for a device new to it; its "PulseAudio"
+# device has a fixed GUID in each direction, {FD47D9CC-...} for playback and
+# {25DA76D0-...} for recording.
+PULSE_DEVICE_GUIDS_KEY = "HKCU\\Software\\Wine\\Drivers\\winepulse.drv\\devices"
+# GUIDs for the daemon's devices (by PulseDaemon's names) that sort before
+# those, the microphone before the monitor, which the daemon lists first.
+DAEMON_DEVICE_GUIDS = {"0,speakers": "{0A0D0001-7A6E-4E00-8000-000000000001}",
+                       "1,mic": "{0A0D0002-7A6E-4E00-8000-000000000002}",
+                       "1,speakers.monitor": "{0A0D0003-7A6E-4E00-8000-000000000003}"}
+# The endpoints in the order of those GUIDs, once Wine has stored them.
+STORED_ENDPOINT_ORDER = {"render": [SPEAKERS, WINE_DEFAULT_DEVICE],
+                         "capture": [MICROPHONE, "Monitor of " + SPEAKERS, WINE_DEFAULT_DEVICE]}
 # Prints each endpoint's wave device as the library pairs them (tests/media/wave_pairing_real_host.cpp).
 PAIRING_HOST = os.path.join(vantrel_wine.TEST_BIN, "wave_pairing_real_host.exe")
 NO_SOUND = {"playout": {"list": [], "count": 0}, "recording": {"list": [], "count": 0}}
@@ -203,13 +223,9 @@ class AudioDevices(MediaTest):
         self.check_direction(audio["playout"], self.sinks, None)
         self.check_direction(audio["recording"], self.sources, None)
 
-    def test_each_endpoint_pairs_with_the_wave_device_that_tells_its_id(self):
-        """Wine's winmm answers the endpoint ID messages (in the 64-bit build
-        with a size of 8 bytes, where Windows writes a ULONG) and lists the
-        endpoints in another order than the wave devices: measured, the
-        render endpoint 0 is the daemon's sink and wave-out device 0 Wine's
-        default. Each endpoint must pair with the wave device of its own name
-        (cut to the 31 characters of a wave device name)."""
+    def pairing(self):
+        """What the pairing host printed: ({"out"|"in": {number: name}},
+        {"render"|"capture": [(index, wave number or "-", name)]}, its output)."""
         out = vantrel_wine.wine([PAIRING_HOST], cwd=self.dir, env={"PULSE_SERVER": self.daemon.server()},
                                 timeout=120).stdout.decode("utf-8")
         waves = {"out": {}, "in": {}}
@@ -223,14 +239,33 @@ class AudioDevices(MediaTest):
             else:
                 device, name = rest.split(" ", 1)
                 endpoints[direction].append((int(number), device, name))
-        reordered = False
-        for direction, wave in (("render", "out"), ("capture", "in")):
-            self.assertEqual(len(endpoints[direction]), len(waves[wave]), out)
-            for index, device, name in endpoints[direction]:
-                self.assertNotEqual(device, "-", "endpoint %r found no wave device" % name)
-                self.assertEqual(waves[wave][int(device)], name[:WAVE_NAME_CHARS], "endpoint %r" % name)
-                reordered = reordered or int(device) != index
-        self.assertTrue(reordered, "Wine listed endpoints and wave devices in one order: the pairing by ID is not shown\n" + out)
+        return waves, endpoints, out
+
+    def test_each_endpoint_pairs_with_the_wave_device_that_tells_its_id(self):
+        """Wine's winmm answers the endpoint ID messages (in the 64-bit build
+        with a size of 8 bytes, where Windows writes a ULONG). The daemon's
+        devices get GUIDs that sort before those of Wine's default devices,
+        and a first program stores the endpoints: from then on the endpoints
+        list the default last, and the wave devices list it first. Each
+        endpoint must pair with the wave device of its own name (cut to the
+        31 characters of a wave device name), in both Wine orders."""
+        for device, guid in DAEMON_DEVICE_GUIDS.items():
+            vantrel_wine.reg_add(PULSE_DEVICE_GUIDS_KEY + "\\" + device, "guid", uuid.UUID(guid).bytes_le.hex(),
+                                 "REG_BINARY")
+        for stored in (False, True):
+            waves, endpoints, out = self.pairing()
+            for direction, wave in (("render", "out"), ("capture", "in")):
+                self.assertEqual(len(endpoints[direction]), len(waves[wave]), out)
+                self.assertEqual(waves[wave].get(0), WINE_DEFAULT_DEVICE, out)
+                for index, device, name in endpoints[direction]:
+                    self.assertNotEqual(device, "-", "endpoint %r found no wave device" % name)
+                    self.assertEqual(waves[wave][int(device)], name[:WAVE_NAME_CHARS], "endpoint %r" % name)
+                if stored:
+                    self.assertEqual([name for _, _, name in endpoints[direction]], STORED_ENDPOINT_ORDER[direction],
+                                     out)
+                    self.assertTrue(any(int(device) != index for index, device, _ in endpoints[direction]),
+                                    "Wine listed %s endpoints and wave devices in one order: the pairing by ID "
+                                    "is not shown\n%s" % (direction, out))
 
     def test_legacy_path_on_xp_names_the_wave_devices(self):
         exe = self.host("vq-media-xp.exe", "winxp")
