@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "redaction_text.h"
+
 namespace {
 
 wchar_t FoldedUnit(wchar_t c) {
@@ -24,12 +26,16 @@ wchar_t FoldedUnit(wchar_t c) {
   }
 }
 
+}  // namespace
+
 bool IsWordCharacter(wchar_t c) {
   if (c < 0x80) return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
   if (c >= 0xD800 && c <= 0xDFFF) return false;  // a lone surrogate is no letter
   WORD type = 0;
   return GetStringTypeW(CT_CTYPE1, &c, 1, &type) && (type & (C1_ALPHA | C1_DIGIT)) != 0;
 }
+
+namespace {
 
 bool IsLetter(wchar_t c) {
   if (c < 0x80) return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
@@ -73,32 +79,112 @@ bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 const wchar_t* const kGenericNames[] = {L"ADMINISTRATOR", L"ADMIN", L"GUEST", L"USER", L"OWNER", L"DEFAULT",
                                         L"DEFAULTACCOUNT", L"PUBLIC", L"ROOT", L"SYSTEM", L"TEST"};
 
+bool IsAsciiVowel(wchar_t c) { return c == L'A' || c == L'E' || c == L'I' || c == L'O' || c == L'U' || c == L'Y'; }
+
+bool IsGreekVowel(wchar_t c) {
+  return c == 0x0391 || c == 0x0395 || c == 0x0397 || c == 0x0399 || c == 0x039F || c == 0x03A5 || c == 0x03A9;
+}
+
+bool IsHangul(wchar_t c) { return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F); }
+
+// Han ideographs (planes 2 and 3 by their surrogates' range) and kana:
+// scripts written without spaces between words.
+bool IsHanOrKana(wchar_t c) {
+  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF66 && c <= 0xFF9F) || (c >= 0xD840 && c <= 0xD8BF);
+}
+
+// Hangul, Han and kana against every other script: where a word of one
+// meets a letter of the other, a word ends ("maria的", "maria의", "Maria表示").
+bool IsEastAsian(wchar_t c) { return IsHangul(c) || IsHanOrKana(c); }
+
+// The end of a case ending a person's name `name` (folded) takes at `end`
+// of the folded text, or 0 when none stands there. Endings of one letter:
+//   s   English, Scandinavian and German genitives ("Marias AirPods",
+//       "Marias-hörlur"); the apostrophe forms ("Maria's", "Marias'") need
+//       no rule, an apostrophe being no letter;
+//   n   the Finnish genitive of a name ending in a vowel ("Marian");
+//   ς   the Greek genitive of a name ending in a vowel ("Σοφίας");
+//   의  the Korean possessive after a Hangul name ("김민수의").
+// The Latin ones only after a name of four characters or more (three
+// with one outside ASCII): a name of three ASCII letters and an s is as
+// often a word of its own ("Lens", "Cams", "wins.exe" for Len, Cam, Win).
+size_t CaseEndingEnd(const std::wstring& folded, size_t end, const std::wstring& name) {
+  const wchar_t last = name.back(), next = folded[end];
+  const bool ascii = std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; });
+  const bool longEnough = name.size() >= 4 || (!ascii && name.size() >= 3);
+  const bool latinLast = (last >= L'A' && last <= L'Z') || (last >= 0xC0 && last < 0x250);
+  if (longEnough && latinLast && next == L'S' && last != L'S') return end + 1;
+  if (longEnough && next == L'N' && (IsAsciiVowel(last) || last == 0xC4 || last == 0xD6)) return end + 1;
+  if (next == 0x03A3 && IsGreekVowel(last)) return end + 1;
+  if (next == 0xC758 && IsHangul(last)) return end + 1;
+  return 0;
+}
+
 // The word rule. A name found (folded) at [start, end) of a text stands
 // there as a word of its own when no letter or digit touches its start, and
-// - it is distinctive (IsDistinctiveName): then, if it ends in a letter,
-//   letters may follow it, as in a genitive or a case ending ("Marias
-//   AirPods", "Marian kuulokkeet", "김민수의 헤드폰", "Σοφίας"), though a
-//   digit may not ("maria2", and "VM-QA7X" is another machine);
-// - otherwise no letter or digit follows it, and it is the whole text or a
-//   whole path component: a '\' or '/' before or after it, the other side a
-//   separator or the text's end ("C:\Users\admin\Desktop", "\\VM\share").
+// - no letter or digit follows it, or a letter of another script does
+//   (Hangul, Han and kana against the rest: "maria的", "Maria의"), or, for a
+//   person's distinctive name, a case ending (CaseEndingEnd) that no letter
+//   or digit follows: "Marias AirPods", "김민수의 헤드폰", never
+//   "mariachi.exe", "Windows" for the user Win, "Samsung" for Sam or
+//   "MediaTek" for the computer MEDIA. A distinctive name in Han or kana,
+//   scripts written without spaces, may have letters follow ("表示ソフトの");
+// - and, for a name that is not distinctive (IsDistinctiveName), it is the
+//   whole text or a whole path component: a '\' or '/' before or after it,
+//   the other side a separator or the text's end ("C:\Users\admin\Desktop",
+//   "\\VM\share").
 // So a short or generic name ("a", "admin", "user") is replaced only as a
 // whole text or a whole path component: "audiodg.exe", "Admin Tools",
 // "Speakers (a)" and "C:\Tools\admin.exe" stay as they are.
-bool NameStandsAsWord(const std::wstring& text, size_t start, size_t end, bool distinctive) {
+bool NameStandsAsWord(const std::wstring& text, const std::wstring& folded, size_t start, size_t end,
+                      const RedactedName& name) {
   const bool atStart = start == 0, atEnd = end == text.size();
   if (!atStart && IsWordCharacterBefore(text, start)) return false;
-  bool letterAfter = false, lastIsLetter = false;
-  if (!atEnd && IsWordCharacterAt(text, end, &letterAfter)) {
-    IsWordCharacterAt(text, end - 1, &lastIsLetter);
-    if (!(distinctive && letterAfter && lastIsLetter)) return false;
+  bool letter = false;
+  if (!atEnd && IsWordCharacterAt(text, end, &letter)) {
+    if (!letter) return false;  // "maria2", and "VM-QA7X" is another machine
+    const bool scriptChanges = IsEastAsian(text[end]) != IsEastAsian(text[end - 1]);
+    if (!scriptChanges && !name.distinctive) return false;
+    if (!scriptChanges && !IsHanOrKana(text[end - 1])) {
+      if (!name.person) return false;
+      const size_t ending = CaseEndingEnd(folded, end, name.folded);
+      if (ending == 0 || (ending < text.size() && IsWordCharacterAt(text, ending, &letter))) return false;
+    }
   }
-  if ((atStart && atEnd) || distinctive) return true;
+  if ((atStart && atEnd) || name.distinctive) return true;
   const bool separatorBefore = !atStart && IsPathSeparator(text[start - 1]);
   const bool separatorAfter = !atEnd && IsPathSeparator(text[end]);
   const bool componentStart = atStart || separatorBefore;
   const bool componentEnd = atEnd || separatorAfter;
   return componentStart && componentEnd && (separatorBefore || separatorAfter);
+}
+
+// Characters that print nothing and join or split nothing a reader sees.
+bool IsInvisibleFormat(wchar_t c) {
+  return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
+// The percent-encoded character at `at` ("%20", "%C3%AD"), as UTF-16 units
+// into `units`; the length of its encoding, 0 for none.
+size_t PercentEncoded(const std::wstring& text, size_t at, std::wstring* units) {
+  std::string bytes;
+  size_t k = at;
+  while (k + 2 < text.size() && text[k] == L'%' && HexDigitValue(text[k + 1]) >= 0 && HexDigitValue(text[k + 2]) >= 0) {
+    const unsigned char byte = static_cast<unsigned char>(HexDigitValue(text[k + 1]) * 16 + HexDigitValue(text[k + 2]));
+    if (!bytes.empty() && (byte & 0xC0) != 0x80) break;
+    bytes += static_cast<char>(byte);
+    k += 3;
+    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (bytes.size() == length) break;
+  }
+  if (bytes.empty() || static_cast<unsigned char>(bytes[0]) < 0x20) return 0;
+  wchar_t wide[2];
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 2);
+  if (n <= 0) return 0;
+  units->assign(wide, n);
+  return k - at;
 }
 
 }  // namespace
@@ -128,13 +214,49 @@ bool IsWholeName(const std::wstring& name) {
   return !name.empty() && name.find(L'?') == std::wstring::npos && name.find(wchar_t(0xFFFD)) == std::wstring::npos;
 }
 
-void FindNames(const std::wstring& text, const std::vector<RedactedName>& names, std::vector<TextFind>* found) {
+MatchingView MatchingViewOf(const std::wstring& text) {
+  MatchingView view;
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80 && c != L'%'; })) {
+    view.text = text;
+    return view;
+  }
+  view.text.reserve(text.size());
+  view.from.reserve(text.size());
+  view.to.reserve(text.size());
+  std::wstring decoded;
+  for (size_t i = 0; i < text.size();) {
+    const wchar_t c = text[i];
+    size_t length = 1;
+    if (IsInvisibleFormat(c)) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xFF01 && c <= 0xFF5E) {
+      decoded.assign(1, static_cast<wchar_t>(c - 0xFEE0));  // full-width ASCII
+    } else if (c != L'%' || (length = PercentEncoded(text, i, &decoded)) == 0) {
+      length = 1;
+      decoded.assign(1, c);
+    }
+    for (wchar_t unit : decoded) {
+      view.text += unit;
+      view.from.push_back(i);
+      view.to.push_back(i + length);
+    }
+    i += length;
+  }
+  return view;
+}
+
+void FindNames(const std::wstring& original, const std::vector<RedactedName>& names, std::vector<TextFind>* found) {
   if (names.empty()) return;
+  const MatchingView view = MatchingViewOf(original);
+  const std::wstring& text = view.text;
   const std::wstring folded = FoldedForNames(text);
   for (const RedactedName& name : names) {
     for (size_t at = folded.find(name.folded); at != std::wstring::npos; at = folded.find(name.folded, at + 1)) {
-      if (NameStandsAsWord(text, at, at + name.folded.size(), name.distinctive))
-        found->push_back({at, at + name.folded.size(), name.placeholder});
+      const size_t end = at + name.folded.size();
+      if (NameStandsAsWord(text, folded, at, end, name))
+        found->push_back({view.Start(at), view.End(end), name.placeholder});
     }
   }
 }
