@@ -187,7 +187,15 @@ size_t PercentEncoded(const std::wstring& text, size_t at, std::wstring* units) 
   return k - at;
 }
 
+// Whether the view of `text` differs from it; most texts it does not.
+bool ViewDiffers(const std::wstring& text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+    return c == L'%' || (c >= 0xFF01 && c <= 0xFF5E) || (c >= 0x80 && IsInvisibleFormat(c));
+  });
+}
+
 }  // namespace
+
 
 std::wstring FoldedForNames(const std::wstring& text) {
   std::wstring out(text);
@@ -216,7 +224,7 @@ bool IsWholeName(const std::wstring& name) {
 
 MatchingView MatchingViewOf(const std::wstring& text) {
   MatchingView view;
-  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80 && c != L'%'; })) {
+  if (!ViewDiffers(text)) {
     view.text = text;
     return view;
   }
@@ -249,8 +257,9 @@ MatchingView MatchingViewOf(const std::wstring& text) {
 
 void FindNames(const std::wstring& original, const std::vector<RedactedName>& names, std::vector<TextFind>* found) {
   if (names.empty()) return;
-  const MatchingView view = MatchingViewOf(original);
-  const std::wstring& text = view.text;
+  const bool differs = ViewDiffers(original);
+  const MatchingView view = differs ? MatchingViewOf(original) : MatchingView();
+  const std::wstring& text = differs ? view.text : original;
   const std::wstring folded = FoldedForNames(text);
   for (const RedactedName& name : names) {
     for (size_t at = folded.find(name.folded); at != std::wstring::npos; at = folded.find(name.folded, at + 1)) {
