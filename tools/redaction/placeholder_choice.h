@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 
 struct RunPlaceholders {
   std::map<std::string, NetAddress> addresses;  // AddressKey of an address -> its placeholder

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 
 struct MachineFacts {
   std::vector<std::wstring> computerNames;  // NetBIOS, DNS host and fully qualified names

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 #include "host_report.h"
 #include "redaction_text.h"
 #include "report_redaction.h"
