@@ -50,19 +50,16 @@ void AddName(std::vector<RedactedName>* names, const std::wstring& name, const c
 void AddKnownAddress(Targets* targets, RunPlaceholders* run, const NetAddress& address) {
   if (IsKeptAddress(address)) return;
   targets->knownAddresses.insert(AddressKey(address));
-  run->avoided.insert(AddressKey(address));
+  AvoidAddress(run, address);
   NetAddress v4;
   if (EmbeddedIPv4(address, &v4) && !IsKeptAddress(v4)) AddKnownAddress(targets, run, v4);
   if (address.family == 6 && RangeOf(address) != AddressRange::kLinkLocal) {
     const NetAddress prefix = PrefixOf(address);
     targets->knownAddresses.insert(AddressKey(prefix));
-    run->avoided.insert(AddressKey(prefix));
+    AvoidAddress(run, prefix);
   }
   unsigned char mac[6];
-  if (HardwareAddressOf(address, mac)) {
-    targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
-    run->hardwareAvoided.insert(std::string(reinterpret_cast<const char*>(mac), 6));
-  }
+  if (HardwareAddressOf(address, mac)) targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
 }
 
 // The names and addresses of the report and of Windows.
@@ -117,7 +114,7 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
   for (const auto& replaced : run->placeholders.hardware) targets.knownHardware.insert(replaced.first);
   for (const std::string& octets : run->facts.hardware) {
     targets.knownHardware.insert(octets);
-    run->placeholders.hardwareAvoided.insert(octets);
+    AvoidHardware(&run->placeholders, octets);
   }
   return targets;
 }
@@ -265,12 +262,8 @@ int RedactReport(const std::string& report, RedactionRun* run, std::string* reda
     for (const std::wstring& domain : targets.domains)
       FindDomain(text, domain, Widened(kDomainPlaceholder), &finds[i].names);
     DropAddressesInHardware(&finds[i]);
-    for (const AddressFind& a : finds[i].addresses) {
-      run->placeholders.avoided.insert(AddressKey(a.address));
-      unsigned char mac[6];
-      if (HardwareAddressOf(a.address, mac)) run->placeholders.hardwareAvoided.insert(SixOf(mac));
-    }
-    for (const HardwareFind& h : finds[i].hardware) run->placeholders.hardwareAvoided.insert(h.octets);
+    for (const AddressFind& a : finds[i].addresses) AvoidAddress(&run->placeholders, a.address);
+    for (const HardwareFind& h : finds[i].hardware) AvoidHardware(&run->placeholders, h.octets);
   }
   // The listed addresses are numbered first, in the order they stand.
   for (const Value& v : values) {
