@@ -19,7 +19,7 @@ table() {
   echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, $(uname -m), $(wine --version 2>/dev/null || echo 'wine'),"
   echo "commit $(git -C "$root" rev-parse --short HEAD), by bench/redaction.sh."
   echo
-  echo "\`RedactReport\` (tools/report_redaction.cpp) on a report as the host holds it (UTF-8),"
+  echo "\`RedactReport\` (tools/redaction/report_redaction.cpp) on a report as the host holds it (UTF-8),"
   echo "as long as the library's largest report (153,599 UTF-16 units): a process list in the"
   echo "printer's layout, with the system names and an adapter with two addresses. Each row"
   echo "repeats the rewriting for one second and gives the mean."

@@ -55,7 +55,7 @@ void Row(const char* kind, const std::string& report) {
   double start = Seconds(), elapsed = 0;
   do {
     counts = RedactionRun();  // each rewrite a run of its own, learning nothing from Windows
-    redacted = RedactReport(report, &counts);
+    RedactReport(report, &counts, &redacted);
     ++rounds;
     elapsed = Seconds() - start;
   } while (elapsed < 1.0);

@@ -180,6 +180,41 @@ class RedactGivenReport(vp.ViewerTest):
             self.assertNotIn(leak, out)
 
 
+class RedactNoReport(vp.ViewerTest):
+    def test_a_result_that_is_no_report_is_refused(self):
+        # The second call's result is no JSON object: nothing of it may be
+        # printed, saved or put into the page, and nothing may be called redacted.
+        folder = os.path.join(self.dir, "run")
+        os.makedirs(os.path.join(folder, "saved"))
+        text = json.dumps(CANNED, indent="\t", ensure_ascii=False)
+        broken = text[:len(text) // 2]
+        exe = vantrel_wine.canned_host(folder, text, later_reports=[broken])
+        result = vantrel_wine.wine([exe, "--redact", "--repeat", "2", "--save-each", "saved", "--html", "page.html"],
+                                   cwd=folder, check=False)
+        self.assertEqual(result.returncode, 5, result.stderr.decode(errors="replace"))
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr.decode("utf-8").splitlines(),
+                         ["vantrel-query: the library's result of call 2 could not be read as a report, so it was "
+                          "not redacted; nothing of it is written"])
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "saved"))), ["report-1.json"])
+        page = os.path.join(folder, "page.html")
+        if os.path.exists(page):
+            with open(page, encoding="utf-8") as f:
+                self.assertNotIn(USER, f.read())
+        # One call alone: the same refusal, without a call's number; without
+        # --redact the text is printed as it came, as before.
+        alone = os.path.join(self.dir, "alone")
+        os.mkdir(alone)
+        exe = vantrel_wine.canned_host(alone, "[vantrel] no report for " + USER)
+        result = vantrel_wine.wine([exe, "--redact"], cwd=alone, check=False)
+        self.assertEqual((result.returncode, result.stdout), (5, b""))
+        self.assertEqual(result.stderr.decode("utf-8").splitlines(),
+                         ["vantrel-query: the library's result could not be read as a report, so it was not "
+                          "redacted; nothing of it is written"])
+        plain = vantrel_wine.wine([exe], cwd=alone)
+        self.assertEqual(plain.stdout.decode("utf-8"), "[vantrel] no report for " + USER + "\n")
+
+
 def require_namespaces(test):
     """Fails (never skips) a test that lacks what a namespace of its own needs."""
     missing = [what for what, present in (("root", os.geteuid() == 0), ("iproute2", shutil.which("ip")),
@@ -303,6 +338,31 @@ class RedactRealReport(NamespaceTest):
                     for group in test_net.address_text("AF_INET6", original).split(":")[4:]:
                         self.assertIsNone(re.search(r"(?<![0-9a-f])%s(?![0-9a-f])" % group, lowered),
                                           "%s of %s in the %s" % (group, original, where))
+
+    def test_a_short_user_name_and_a_dns_domain(self):
+        # A user named Win beside Wine's own texts (C:\\windows, "Wine Adapter",
+        # winedevice.exe), which stay; a host in a DNS domain, whose labels go
+        # wherever they stand: in an adapter's name and the running program's.
+        self.add_links({"nas.lpz.example": ("52:54:3c:4d:5e:72", ["10.9.8.7/8"]), "lpz-peer": ("52:54:3c:4d:5e:73", [])})
+        workdir = os.path.join(self.dir, "run")
+        os.makedirs(workdir)
+        exe = vantrel_wine.host_copy("printsrv.lpz.example.exe", workdir)
+        result = run_named(self, workdir, exe, "maria-pc.lpz.example", "Win", ["--redact"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        out = result.stdout.decode("utf-8")
+        report = report_schema.validate_text(out[:-1])
+        self.assertEqual(report["system"]["name"], {"computerName": "[computer]", "userName": "[user]"})
+        self.assertEqual(report["system"]["dir"], {"sysDir": "C:\\windows\\system32", "winDir": "C:\\windows"})
+        self.assertIn("Wine Adapter", [d["name"] for d in report["media"]["displayCard"]["info"]])
+        processes = [p["name"] for p in report["process"]["process"]["info"]]
+        self.assertIn("winedevice.exe", processes)
+        self.assertIn("printsrv.[domain].exe", processes)
+        self.assertIn("nas.[domain]", [a["name"] for a in report["net"]["networkCard"]["list"]])
+        self.assertIn("lpz-peer", [a["name"] for a in report["net"]["networkCard"]["list"]])
+        self.assertNotIn("lpz.example", out.lower())
+        self.assertNotIn("[user]", out.replace('"userName":\t"[user]"', ""))
+        self.assertIn(b"vantrel-query: redacted computer name, user name, DNS domain, ", result.stderr)
+        self.assertNotIn(b"not learned", result.stderr)
 
     def test_names_of_the_reports_vocabulary(self):
         # A user and a computer named by words of the report's own: only the

@@ -129,10 +129,14 @@ def toolchain_dlls_in_prefix():
     return found
 
 
+# The folder of the sources whose CMakeLists.txt declares each shipped target.
+TARGET_FOLDERS = {"Vantrel": "", "vantrel-query": os.path.join("tools", "vantrel_query")}
+
+
 def relink_shipped_file(build, target, output):
     """Runs the link step of a shipped file (the win32 thread model sub-build's
     target) again with its output, and its import library, at another path."""
-    tree = os.path.join(build, "dist-win32-threads")
+    tree = os.path.join(build, "dist-win32-threads", TARGET_FOLDERS[target])
     with open(os.path.join(tree, "CMakeFiles", target + ".dir", "link.txt")) as f:
         links = [shlex.split(line) for line in f.read().splitlines() if " -o " in line]
     if len(links) != 1:

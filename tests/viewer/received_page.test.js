@@ -1,6 +1,6 @@
 "use strict";
 // readReceivedPage over pages as vantrel-query.exe --html writes them (the
-// writer below does what tools/html_report.cpp does) and over pages that
+// writer below does what tools/vantrel_query/html_report.cpp does) and over pages that
 // were cut, changed or made by hand.
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -9,7 +9,7 @@ const path = require("node:path");
 
 const { looksLikePage, readReceivedPage, elementText, logOfElement, logOfPage } = require("../../viewer/src/received_page.js");
 
-// tools/html_report.cpp: '<', '>' and '&' as \u00XX in the report; the log
+// tools/vantrel_query/html_report.cpp: '<', '>' and '&' as \u00XX in the report; the log
 // as one JSON string with those and every control character escaped too.
 function hex(c) {
   return "\\u00" + c.charCodeAt(0).toString(16).padStart(2, "0");

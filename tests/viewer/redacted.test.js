@@ -64,6 +64,10 @@ test("placeholders are found wherever they stand, and nothing else is", () => {
     // The stand-in in every spelling the host writes it.
     ["enx020000000001", [{ text: "enx" }, P("020000000001", "redacted (hardware address)")]],
     ["port 0200.0000.0001", [{ text: "port " }, P("0200.0000.0001", "redacted (hardware address)")]],
+    ["port 0200-0000-0001, 0200-0000-0001-1", [{ text: "port " }, P("0200-0000-0001", "redacted (hardware address)"),
+      { text: ", 0200-0000-0001-1" }]],
+    ["printsrv.[domain] on \\\\fs01.[domain]\\Scan", [{ text: "printsrv." }, P("[domain]", "the DNS domain, redacted"),
+      { text: " on \\\\fs01." }, P("[domain]", "the DNS domain, redacted"), { text: "\\Scan" }]],
     ["EUI 02:00:00:ff:fe:00:00:01 / 00-00-00-FF-FE-00-00-02", [{ text: "EUI " },
       P("02:00:00:ff:fe:00:00:01", "redacted (hardware address)"), { text: " / " },
       P("00-00-00-FF-FE-00-00-02", "redacted (hardware address)")]],

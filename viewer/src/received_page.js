@@ -31,7 +31,7 @@
 //     left no log lines, or the log could not be read); an earlier file's log
 //     never stands beside the page's report
 //
-// How the page is read: --html writes one fixed shape (tools/html_report.cpp
+// How the page is read: --html writes one fixed shape (tools/vantrel_query/html_report.cpp
 // fills the two empty elements of viewer/page.html), and a page is read only
 // as far as it keeps to it; a page that strays is not a Vantrel page and is
 // refused with the place and the reason. The shape:

@@ -9,12 +9,12 @@
 //                        or its user name "[user]"
 //   redactedParts(text)  the text as parts: { text } runs as they stand and
 //                        { placeholder, label } for each placeholder in it: the
-//                        names "[computer]" and "[user]", an address the host
+//                        names "[computer]", "[user]" and "[domain]", an address the host
 //                        numbers (label "redacted (IPv4, private)", "redacted
 //                        (IPv6, link-local, identifier from a hardware address)"),
 //                        and the stand-in 02-00-00-00-HH-LL of a hardware address
 //                        in each spelling the host writes it (02:00:00:00:HH:LL,
-//                        020000000001, 0200.0000.0001, the 8-octet EUI-64 form
+//                        020000000001, 0200.0000.0001, 0200-0000-0001, the 8-octet EUI-64 form
 //                        02:00:00:ff:fe:00:HH:LL or 00:..., the identifier
 //                        0:ff:fe00:N)
 //   addressLabel(text)   that label for a whole text that is a placeholder
@@ -28,11 +28,14 @@
 // an identifier formed from a hardware address becomes 0:ff:fe00:N, N the
 // number of that hardware address (the 8th byte then tells apart two
 // addresses of one range formed from it).
-// The host writes this scheme in tools/address_placeholder.h and tools/hardware_finder.cpp.
+// The host writes this scheme in tools/redaction/net_address.h and tools/redaction/hardware_finder.cpp.
 
 const { get } = require("./report_values.js");
 
-const NAMES = { "[computer]": "the computer name, redacted", "[user]": "the user name, redacted" };
+const NAMES = {
+  "[computer]": "the computer name, redacted", "[user]": "the user name, redacted",
+  "[domain]": "the DNS domain, redacted",
+};
 
 function isRedacted(report) {
   return get(report, "system", "name", "computerName") === "[computer]" || get(report, "system", "name", "userName") === "[user]";
@@ -98,12 +101,12 @@ function addressLabel(t) {
 
 // The host's stand-in for a hardware address, 02-00-00-00-HH-LL, in each
 // spelling it writes: six octets, eight (EUI-64, plain or modified), twelve
-// hex digits, three dotted groups, an interface identifier alone.
+// hex digits, three dotted or dashed groups, an interface identifier alone.
 const HH = "[0-9A-Fa-f]{2}";
 const HARDWARE = new RegExp("^(?:" + [
   "02(-00){3}(-" + HH + "){2}", "02(:00){3}(:" + HH + "){2}",
   "0[02]-00-00-[fF]{2}-[fF][eE]-00(-" + HH + "){2}", "0[02]:00:00:[fF]{2}:[fF][eE]:00(:" + HH + "){2}",
-  "02000000" + HH + HH, "0200\\.0000\\." + HH + HH, "0:[fF]{2}:[fF][eE]00:[0-9A-Fa-f]{1,4}",
+  "02000000" + HH + HH, "0200\\.0000\\." + HH + HH, "0200-0000-" + HH + HH, "0:[fF]{2}:[fF][eE]00:[0-9A-Fa-f]{1,4}",
 ].join("|") + ")$");
 const BARE_HARDWARE = new RegExp("^02000000" + HH + HH + "$");
 
@@ -119,7 +122,7 @@ function labelOf(run) {
 // where a letter or digit touches it (but letters may come before the
 // twelve-digit stand-in), and a full stop or colon that ends a
 // sentence after an address is no part of it.
-const RUN = /\[computer\]|\[user\]|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
+const RUN = /\[computer\]|\[user\]|\[domain\]|0200-0000-[0-9A-Fa-f]{4}|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
 const WORD = /[0-9A-Za-z]/;
 
 function placeholderAt(s, m) {

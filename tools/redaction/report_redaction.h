@@ -3,7 +3,8 @@
 // placeholders, and nothing else changed. One way through, a file a step:
 //   1. report_tokens      the report's string values and where they stand
 //   2. redaction_members  which members may carry personal data
-//   3. name_finder, address_finder, hardware_finder   what stands in a text
+//   3. name_finder, domain_finder, address_finder, hardware_finder
+//                         what stands in a text
 //   4. placeholder_choice what each replaced thing becomes, for the whole run
 //   5. here               the rewriting: only string tokens that hold
 //                         something to replace are rewritten (escaped as the
@@ -25,6 +26,7 @@ struct RedactionRun {
   RunPlaceholders placeholders;
   bool computerName = false;                 // a computer name was known
   bool userName = false;                     // a user name was known
+  bool dnsDomain = false;                    // a DNS domain was known
   std::set<std::string> addressesReplaced;   // AddressKey
   std::set<std::string> hardwareReplaced;    // six octets
   int shortened = 0;                         // texts cut to their bound
@@ -36,9 +38,15 @@ struct RedactionRun {
 
 extern const char kComputerPlaceholder[];
 extern const char kUserPlaceholder[];
+extern const char kDomainPlaceholder[];
 
-// The report with its personal data replaced, as the run has chosen so far.
-std::string RedactReport(const std::string& reportUtf8, RedactionRun* run);
+// What RedactReport answers for a text that is no report (ReadStringTokens):
+// nothing of it can be told apart, so nothing of it is redacted.
+constexpr int kNotAReport = -1;
+
+// 0, with `redacted` the report with its personal data replaced as the run
+// has chosen so far; kNotAReport, with `redacted` and the run untouched.
+int RedactReport(const std::string& reportUtf8, RedactionRun* run, std::string* redacted);
 
 // "vantrel-query: redacted computer name, user name, 5 addresses\n", and
 // what could not be learned.

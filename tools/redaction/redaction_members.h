@@ -1,6 +1,6 @@
 // The second step of --redact: which members of the report may carry
 // personal data, taken from the report's reference (docs/report.schema.json;
-// tests/tools/report_redaction_test.cpp holds the table against it).
+// tests/redaction/redaction_classes_test.cpp holds the table against it).
 // Texts the machine supplies (names, descriptions, paths, device and adapter
 // names) may; the report's own vocabulary (sizes, formats, types, statuses,
 // families, GUIDs, version and processor texts, class names) never does and

@@ -1,4 +1,4 @@
-#include "address_placeholder.h"
+#include "net_address.h"
 
 #include "net/address_text.h"
 #include "redaction_text.h"

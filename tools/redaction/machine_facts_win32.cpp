@@ -130,6 +130,12 @@ MachineFacts LearnMachineFacts() {
     if (ComputerName(kind.format, &name)) AddWithAnsiForm(&facts.computerNames, name);
     else facts.notLearned.push_back(kind.what);
   }
+  // A machine in no domain answers an empty name, which is no failure.
+  DWORD domainSize = 0;
+  std::wstring domain;
+  if (ComputerName(ComputerNameDnsDomain, &domain)) AddWithAnsiForm(&facts.dnsDomains, domain);
+  else if (!GetComputerNameExW(ComputerNameDnsDomain, nullptr, &domainSize) && GetLastError() != ERROR_MORE_DATA)
+    facts.notLearned.push_back(L"the DNS domain");
   std::wstring name, profile, shortProfile;
   if (UserName(&name)) AddWithAnsiForm(&facts.userNames, name);
   else facts.notLearned.push_back(L"the user name");

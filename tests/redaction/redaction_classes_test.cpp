@@ -35,7 +35,12 @@ struct TextCase {
   std::vector<std::string> placeholders;  // what they become
   const wchar_t* text;
   const wchar_t* expected;
+  const wchar_t* dnsDomain = nullptr;  // the DNS domain Windows gives
 };
+
+// Texts Windows and drivers write, which hold a short common name at the
+// start of a longer word; none of them changes.
+const wchar_t kWinTexts[] = L"C:\\windows\\system32\\winlogon.exe, Wine Adapter, winedevice.exe, WINS, wins.exe";
 
 const TextCase kTextCases[] = {
     // A hardware address in every spelling, known from an EUI-64 address of the report.
@@ -91,6 +96,56 @@ const TextCase kTextCases[] = {
     {"Greek genitive", L"VM-QA7", L"\u03a3\u03bf\u03c6\u03af\u03b1", {}, {}, L"\u03a3\u03bf\u03c6\u03af\u03b1\u03c2",
      L"[user]\u03c2"},
     {"no-break space", L"VM-QA7", L"Maria Lopez", {}, {}, L"Maria\u00a0Lopez AirPods", L"[user] AirPods"},
+    // A name as a word, never the start of a longer one; a person's name
+    // with a case ending: s of four letters or more, 's or s' of any.
+    {"Win", L"VM-QA7", L"Win", {}, {}, kWinTexts, kWinTexts},
+    {"Win as a word", L"VM-QA7", L"Win", {}, {}, L"C:\\Users\\Win\\AppData, Win's phone, WIN-PC",
+     L"C:\\Users\\[user]\\AppData, [user]'s phone, [user]-PC"},
+    {"Ada", L"VM-QA7", L"Ada", {}, {}, L"Wine Adapter, ADAPTER", L"Wine Adapter, ADAPTER"},
+    {"Tim", L"VM-QA7", L"Tim", {}, {}, L"System Timer, Timers", L"System Timer, Timers"},
+    {"Dev", L"VM-QA7", L"Dev", {}, {}, L"System devices, DevHome.exe, Devs", L"System devices, DevHome.exe, Devs"},
+    {"Sam", L"VM-QA7", L"Sam", {}, {}, L"Samsung SSD 970 EVO Plus 1TB, Sam's iPhone",
+     L"Samsung SSD 970 EVO Plus 1TB, [user]'s iPhone"},
+    {"Gene", L"VM-QA7", L"Gene", {}, {}, L"Generic PnP Monitor, Genesys Logic USB2.0 Hub",
+     L"Generic PnP Monitor, Genesys Logic USB2.0 Hub"},
+    {"Stan", L"VM-QA7", L"Stan", {}, {}, L"Standard SATA AHCI Controller", L"Standard SATA AHCI Controller"},
+    {"Cam", L"VM-QA7", L"Cam", {}, {}, L"Integrated Camera, CamHost.exe, Cams", L"Integrated Camera, CamHost.exe, Cams"},
+    {"Per", L"VM-QA7", L"Per", {}, {}, L"Bluetooth Device (Personal Area Network), PerfWatson2.exe",
+     L"Bluetooth Device (Personal Area Network), PerfWatson2.exe"},
+    {"Aud", L"VM-QA7", L"Aud", {}, {}, L"High Definition Audio Device, audiodg.exe",
+     L"High Definition Audio Device, audiodg.exe"},
+    {"Len", L"VM-QA7", L"Len", {}, {}, L"LenovoVantageService.exe, Microsoft Lens",
+     L"LenovoVantageService.exe, Microsoft Lens"},
+    {"Office", L"VM-QA7", L"Office", {}, {}, L"OfficeClickToRun.exe, officesvcmgr.exe",
+     L"OfficeClickToRun.exe, officesvcmgr.exe"},
+    {"computer MEDIA", L"MEDIA", L"maria", {}, {}, L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs",
+     L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs"},
+    {"genitives", L"VM-QA7", L"Maria", {}, {}, L"Marias AirPods, Maria's iPhone, Maria\u2019s Pixel, Marias' tablet",
+     L"[user]s AirPods, [user]'s iPhone, [user]\u2019s Pixel, [user]s' tablet"},
+    // The DNS domain where it stands as a name's last labels; a public suffix is no domain.
+    {"DNS domain", L"MARIA-PC", L"maria", {}, {},
+     L"HP LaserJet M404 on printsrv.lopez.example, \\\\fs01.LOPEZ.example\\Scan-3F, maria@lopez.example.",
+     L"HP LaserJet M404 on printsrv.[domain], \\\\fs01.[domain]\\Scan-3F, [user]@[domain].", L"lopez.example"},
+    {"DNS domain as whole labels only", L"MARIA-PC", L"maria", {}, {},
+     L"xlopez.example, lopez.examples, my-lopez.example, lopez.example-2", 
+     L"xlopez.example, lopez.examples, my-lopez.example, lopez.example-2", L"lopez.example"},
+    {"a public suffix alone", L"MARIA-PC", L"maria", {}, {}, L"printsrv.example, example.com",
+     L"printsrv.example, example.com", L"example"},
+    {"a public suffix of two labels", L"MARIA-PC", L"maria", {}, {}, L"printsrv.co.uk", L"printsrv.co.uk", L"co.uk"},
+    // Other letter forms: full width, invisible format characters inside, percent-encoded.
+    {"full-width letters", L"VM-QA7", L"maria", {}, {}, L"\uff2d\uff41\uff52\uff49\uff41 AirPods", L"[user] AirPods"},
+    {"soft hyphen", L"VM-QA7", L"Maria", {}, {}, L"Ma\u00adria-wlan", L"[user]-wlan"},
+    {"zero-width space and joiner", L"VM-QA7", L"Maria", {}, {}, L"Mar\u200bia's phone, Ma\u200dria",
+     L"[user]'s phone, [user]"},
+    {"percent-encoded", L"VM-QA7", L"Maria Lopez", {}, {}, L"smb://nas/Maria%20Lopez/Scans, %4Daria%20lopez",
+     L"smb://nas/[user]/Scans, [user]"},
+    {"percent-encoded UTF-8", L"VM-QA7", L"Jos\u00e9", {}, {}, L"C:%5CUsers%5CJos%C3%A9%5Cx, Jos%E9",
+     L"C:%5CUsers%5C[user]%5Cx, Jos%E9"},
+    // Hardware addresses with mixed separators and in three dash groups of four.
+    {"mixed separators", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
+     {"fe80:0:0:0:0:ff:fe00:1"}, L"MAC 52-54:3c-4d:5e-6f, 52:54-3C:4D-5E:6F", L"MAC 02-00-00-00-00-01, 02:00:00:00:00:01"},
+    {"three dash groups of four", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
+     {"fe80:0:0:0:0:ff:fe00:1"}, L"port 5254-3C4D-5E6F, 5254-3c4d-5e6f-0001", L"port 0200-0000-0001, 5254-3c4d-5e6f-0001"},
     // A name received damaged is no pattern.
     {"damaged name", L"VM-QA7", L"?????", {}, {}, L"?????? headset", L"?????? headset"},
 };
@@ -110,7 +165,9 @@ TEST(RedactionClasses, TextsOfEveryClass) {
     expected.texts = expected.laterTexts = {c.expected};
     ASSERT_EQ(c.ip.size(), c.placeholders.size()) << c.what;
     for (size_t i = 0; i < c.ip.size(); ++i) expected.ip[i].second = c.placeholders[i];
-    EXPECT_EQ(RedactAlone(HostText(m, utf8), nullptr), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
+    RedactionRun run;
+    if (c.dnsDomain) run.facts.dnsDomains = {c.dnsDomain};
+    EXPECT_EQ(RedactInRun(HostText(m, utf8), &run), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
   }
 }
 
@@ -234,12 +291,12 @@ TEST(RedactionClasses, NamesLearnedFromWindows) {
   RedactionRun run;
   run.facts.computerNames = {L"VERYLONGHOSTNAM", L"verylonghostname1"};
   run.facts.userNames = {L"maria", L"MARIAG~1"};
-  EXPECT_EQ(RedactReport(HostText(m), &run), HostText(expected));
+  EXPECT_EQ(RedactInRun(HostText(m), &run), HostText(expected));
   EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 0 addresses\n");
 
   RedactionRun alone;
   alone.facts.notLearned = {L"the DNS host name"};
-  EXPECT_EQ(RedactReport(HostText(m), &alone), HostText(m));
+  EXPECT_EQ(RedactInRun(HostText(m), &alone), HostText(m));
   EXPECT_EQ(RedactionLine(alone),
             L"vantrel-query: redacted 0 addresses; not learned: the DNS host name, "
             L"the computer name (the report has none), the user name (the report has none)\n");
@@ -248,9 +305,52 @@ TEST(RedactionClasses, NamesLearnedFromWindows) {
   Machine damaged;
   damaged.user = L"?????";
   RedactionRun said;
-  RedactReport(HostText(damaged), &said);
+  RedactInRun(HostText(damaged), &said);
   EXPECT_EQ(RedactionLine(said), L"vantrel-query: redacted computer name, user name, 0 addresses; not learned: "
                                  L"the report's user name (it arrived damaged)\n");
+}
+
+// The DNS domain Windows gives is said in the line; one that is a public
+// suffix alone is no domain, neither replaced nor said.
+TEST(RedactionClasses, TheDnsDomainIsSaid) {
+  Machine onDomain;
+  onDomain.texts = {L"printsrv.lopez.example", L"printsrv.local"};
+  Machine expected = Redacted(onDomain);
+  expected.texts = {L"printsrv.[domain]", L"printsrv.local"};
+  RedactionRun run;
+  run.facts.dnsDomains = {L"LOPEZ.example", L"local"};
+  EXPECT_EQ(RedactInRun(HostText(onDomain), &run), HostText(expected));
+  EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, DNS domain, 0 addresses\n");
+
+  RedactionRun suffixOnly;
+  suffixOnly.facts.dnsDomains = {L"local"};
+  expected.texts = onDomain.texts;
+  EXPECT_EQ(RedactInRun(HostText(onDomain), &suffixOnly), HostText(expected));
+  EXPECT_EQ(RedactionLine(suffixOnly), L"vantrel-query: redacted computer name, user name, 0 addresses\n");
+}
+
+// A text that is no report (no JSON object alone) is refused whole: nothing
+// of it is given back and the run learns nothing from it.
+TEST(RedactionClasses, NoReportIsRefused) {
+  const char* const kNoReports[] = {
+      "", "   ", "maria 192.168.1.5", "[{\"name\": \"maria\"}]", "\"maria\"", "{\"name\": \"maria\"",
+      "{\"name\": \"maria\"} {}", "{\"name\": 'maria'}", "{\"name\": \"ma\x01ria\"}", "{\"name\": \"a\\x\"}",
+      "{\"n\": 01}", "{\"n\": 1.}", "{\"n\": -}", "{\"n\": tru}", "{\"n\": [1,]}", "{\"n\": 1,}", "{name: 1}",
+      "{\"n\" 1}", "{\"n\": \"\\u12\"}", "[vantrel] ERROR: no report"};
+  for (const char* text : kNoReports) {
+    RedactionRun run;
+    std::string redacted = "untouched";
+    EXPECT_EQ(RedactReport(text, &run, &redacted), kNotAReport) << text;
+    EXPECT_EQ(redacted, "untouched") << text;
+    EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted 0 addresses\n") << text;
+  }
+  const char* const kReports[] = {"{}", " {\"a\": [1, -2.5e+3, 0.5, true, false, null, {}, [], \"\\u00e9\\n\"]}\r\n"};
+  for (const char* text : kReports) {
+    RedactionRun run;
+    std::string redacted;
+    EXPECT_EQ(RedactReport(text, &run, &redacted), 0) << text;
+    EXPECT_EQ(redacted, text);
+  }
 }
 
 // --repeat N: one run, one set of placeholders; a documentation address of
@@ -265,8 +365,8 @@ TEST(RedactionClasses, OneRunOneSetOfPlaceholders) {
   secondExpected.ip = {{"AF_INET", "10.0.0.2"}};
   secondExpected.texts = {L"docs 192.0.2.2"};
   RedactionRun run;
-  EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
-  EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
+  EXPECT_EQ(RedactInRun(HostText(first), &run), HostText(firstExpected));
+  EXPECT_EQ(RedactInRun(HostText(second), &run), HostText(secondExpected));
   EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 4 addresses\n");
 }
 
@@ -282,8 +382,8 @@ TEST(RedactionClasses, ALaterReportKeepsWhatTheRunLearned) {
   firstExpected.ip = {{"AF_INET", "10.0.0.1"}, {"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}};
   secondExpected.texts = {L"C:\\Users\\[user]\\x", L"[computer] on ip-10-0-0-1", L"enx020000000001"};
   RedactionRun run;
-  EXPECT_EQ(RedactReport(HostText(first), &run), HostText(firstExpected));
-  EXPECT_EQ(RedactReport(HostText(second), &run), HostText(secondExpected));
+  EXPECT_EQ(RedactInRun(HostText(first), &run), HostText(firstExpected));
+  EXPECT_EQ(RedactInRun(HostText(second), &run), HostText(secondExpected));
   EXPECT_EQ(RedactionLine(run), L"vantrel-query: redacted computer name, user name, 2 addresses, 1 hardware address\n");
 }
 

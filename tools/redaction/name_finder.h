@@ -8,10 +8,27 @@
 #include "text_find.h"
 
 struct RedactedName {
-  std::wstring folded;       // FoldedForNames of the name
+  std::wstring folded;       // FoldedForNames of the name's MatchingView
   std::wstring placeholder;  // "[computer]" or "[user]"
   bool distinctive;          // IsDistinctiveName
+  bool person;               // a user's name, which texts write with case endings
 };
+
+// A text as names are matched in it, each unit with the span of the
+// original it stands for: full-width forms as their ASCII letters
+// ("ｍａｒｉａ"), invisible format characters left out (a soft hyphen, a
+// zero-width space, joiner or non-joiner, a word joiner: "Ma\u00ADria"),
+// and percent-encoded characters decoded ("Maria%20Lopez").
+struct MatchingView {
+  std::wstring text;
+  std::vector<size_t> from, to;  // empty when the view is the text itself
+  size_t Start(size_t at) const { return from.empty() ? at : from[at]; }
+  size_t End(size_t at) const { return to.empty() ? at : to[at - 1]; }  // `at` past a unit of the view
+};
+MatchingView MatchingViewOf(const std::wstring& text);
+
+// A letter or digit of any script (the platform's character types).
+bool IsWordCharacter(wchar_t c);
 
 // The text folded unit by unit (so positions stay positions) such that two
 // spellings Windows takes for one account name fold alike: Windows' simple
@@ -32,5 +49,6 @@ bool IsDistinctiveName(const std::wstring& folded);
 bool IsWholeName(const std::wstring& name);
 
 // Every place a name stands in `text` (see NameStandsAsWord in
-// name_finder.cpp for the rule), the longer name first where two start alike.
+// name_finder.cpp for the rule), as spans of the original text, the longer
+// name first where two start alike.
 void FindNames(const std::wstring& text, const std::vector<RedactedName>& names, std::vector<TextFind>* found);

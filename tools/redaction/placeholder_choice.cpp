@@ -6,6 +6,14 @@ std::string SixOf(const unsigned char* b) { return std::string(reinterpret_cast<
 
 }  // namespace
 
+void AvoidAddress(RunPlaceholders* run, const NetAddress& address) {
+  run->avoided.insert(AddressKey(address));
+  unsigned char mac[6];
+  if (HardwareAddressOf(address, mac)) AvoidHardware(run, SixOf(mac));
+}
+
+void AvoidHardware(RunPlaceholders* run, const std::string& octets) { run->hardwareAvoided.insert(octets); }
+
 void HardwareStandIn(int number, unsigned char octets[6]) {
   const unsigned char standIn[6] = {0x02, 0, 0, 0, static_cast<unsigned char>((number >> 8) & 0xff),
                                     static_cast<unsigned char>(number & 0xff)};

@@ -13,4 +13,7 @@ struct StringToken {
   std::string path;  // member names from the root, '*' for an array's element: "net/networkCard/list/*/name"
 };
 
-std::vector<StringToken> ReadStringTokens(const std::string& report);
+// The string values of a report: false when the text is no report, that is
+// no JSON object alone (whitespace around it allowed), so that nothing of it
+// can be told apart and nothing may be called redacted.
+bool ReadStringTokens(const std::string& report, std::vector<StringToken>* tokens);

@@ -1,12 +1,20 @@
 #include "host_report.h"
 
+#include <gtest/gtest.h>
+
 #include "cJSON.h"
 #include "report_text.h"
 #include "utf8_text.h"
 
+std::string RedactInRun(const std::string& text, RedactionRun* run) {
+  std::string redacted;
+  if (RedactReport(text, run, &redacted) != 0) ADD_FAILURE() << "not read as a report: " << text.substr(0, 80);
+  return redacted;
+}
+
 std::string RedactAlone(const std::string& text, RedactionRun* counts) {
   RedactionRun own;
-  return RedactReport(text, counts ? counts : &own);
+  return RedactInRun(text, counts ? counts : &own);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 
 enum class AddressSpelling {
   kPlain,       // 192.168.1.5, fe80::1, ::ffff:192.168.1.5

@@ -14,15 +14,24 @@ bool AnyUpper(const std::wstring& text, size_t start, size_t end) {
   return false;
 }
 
+// For ReadGroups: ':' and '-' mixed, as some tools write octets ("52-54:3c-4d:5e-6f").
+const wchar_t kColonOrDash = 0xFFFF;
+
+bool IsSeparator(const std::wstring& text, size_t at, wchar_t separator) {
+  if (at >= text.size()) return false;
+  return separator == kColonOrDash ? text[at] == L':' || text[at] == L'-' : text[at] == separator;
+}
+
 // `count` groups of `digits` hex digits at p, joined by `separator`
 // (0: none), read into bytes; nothing hex or a further group touches them.
 bool ReadGroups(const std::wstring& text, size_t p, int count, int digits, wchar_t separator, unsigned char* bytes,
                 size_t* end) {
-  if (p > 0 && (IsHex(text, p - 1) || (separator && text[p - 1] == separator && IsHex(text, p - 2)))) return false;
+  if (p > 0 && (IsHex(text, p - 1) || (separator && IsSeparator(text, p - 1, separator) && p >= 2 && IsHex(text, p - 2))))
+    return false;
   size_t k = p;
   for (int g = 0; g < count; ++g) {
     if (g > 0 && separator) {
-      if (k >= text.size() || text[k] != separator) return false;
+      if (!IsSeparator(text, k, separator)) return false;
       ++k;
     }
     for (int d = 0; d < digits; ++d, ++k) {
@@ -32,7 +41,7 @@ bool ReadGroups(const std::wstring& text, size_t p, int count, int digits, wchar
       byte = static_cast<unsigned char>((nibble % 2 ? byte : 0) | (HexDigitValue(text[k]) << (nibble % 2 ? 0 : 4)));
     }
   }
-  if (IsHex(text, k) || (separator && k + 1 < text.size() && text[k] == separator && IsHex(text, k + 1))) return false;
+  if (IsHex(text, k) || (separator && IsSeparator(text, k, separator) && IsHex(text, k + 1))) return false;
   *end = k;
   return true;
 }
@@ -94,11 +103,15 @@ void FindHardwareAddresses(const std::wstring& text, const std::set<std::string>
       }
     } else if (octetForm && ReadGroups(text, p, 6, 2, separator, b, &end)) {
       octets = SixOf(b);
+    } else if (octetForm && ReadGroups(text, p, 6, 2, kColonOrDash, b, &end)) {
+      octets = SixOf(b);  // written back with its first separator throughout
     } else if (ReadIdentifier(text, p, b, &end) && FromEui64(b, true, &octets)) {
       find.spelling = HardwareSpelling::kIdentifier;
-    } else if (ReadGroups(text, p, 3, 4, L'.', b, &end) && known.count(SixOf(b))) {
+    } else if ((ReadGroups(text, p, 3, 4, L'.', b, &end) || ReadGroups(text, p, 3, 4, L'-', b, &end)) &&
+               known.count(SixOf(b))) {
       octets = SixOf(b);
       find.spelling = HardwareSpelling::kDotted;
+      find.separator = text[p + 4];
     } else if (ReadGroups(text, p, 1, 12, 0, b, &end) && known.count(SixOf(b))) {
       octets = SixOf(b);
       find.spelling = HardwareSpelling::kBare;
@@ -139,8 +152,8 @@ std::wstring SpelledHardware(const unsigned char o[6], const HardwareFind& as) {
                 o[4], o[5]);
       break;
     case HardwareSpelling::kDotted:
-      _snprintf(text, sizeof text, up ? "%02X%02X.%02X%02X.%02X%02X" : "%02x%02x.%02x%02x.%02x%02x", o[0], o[1], o[2],
-                o[3], o[4], o[5]);
+      _snprintf(text, sizeof text, up ? "%02X%02X%c%02X%02X%c%02X%02X" : "%02x%02x%c%02x%02x%c%02x%02x", o[0], o[1], s,
+                o[2], o[3], s, o[4], o[5]);
       break;
   }
   text[sizeof text - 1] = '\0';

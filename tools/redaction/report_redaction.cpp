@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "address_finder.h"
+#include "domain_finder.h"
 #include "hardware_finder.h"
 #include "name_finder.h"
 #include "redaction_members.h"
@@ -12,6 +14,7 @@
 
 const char kComputerPlaceholder[] = "[computer]";
 const char kUserPlaceholder[] = "[user]";
+const char kDomainPlaceholder[] = "[domain]";
 
 namespace {
 
@@ -28,6 +31,7 @@ struct Value {
 // What one report is searched for.
 struct Targets {
   std::vector<RedactedName> names;  // longest first
+  std::vector<std::wstring> domains;  // folded
   std::set<std::string> knownAddresses;
   std::set<std::string> knownHardware;
 };
@@ -36,28 +40,26 @@ struct Targets {
 // report it stands for a character the code page could not carry.
 void AddName(std::vector<RedactedName>* names, const std::wstring& name, const char* placeholder) {
   if (!IsWholeName(name)) return;
-  const std::wstring folded = FoldedForNames(name);
+  const std::wstring folded = FoldedForNames(MatchingViewOf(name).text);
+  if (folded.empty()) return;
   for (const RedactedName& n : *names)
     if (n.folded == folded) return;
-  names->push_back({folded, Widened(placeholder), IsDistinctiveName(folded)});
+  names->push_back({folded, Widened(placeholder), IsDistinctiveName(folded), std::string(placeholder) == kUserPlaceholder});
 }
 
 void AddKnownAddress(Targets* targets, RunPlaceholders* run, const NetAddress& address) {
   if (IsKeptAddress(address)) return;
   targets->knownAddresses.insert(AddressKey(address));
-  run->avoided.insert(AddressKey(address));
+  AvoidAddress(run, address);
   NetAddress v4;
   if (EmbeddedIPv4(address, &v4) && !IsKeptAddress(v4)) AddKnownAddress(targets, run, v4);
   if (address.family == 6 && RangeOf(address) != AddressRange::kLinkLocal) {
     const NetAddress prefix = PrefixOf(address);
     targets->knownAddresses.insert(AddressKey(prefix));
-    run->avoided.insert(AddressKey(prefix));
+    AvoidAddress(run, prefix);
   }
   unsigned char mac[6];
-  if (HardwareAddressOf(address, mac)) {
-    targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
-    run->hardwareAvoided.insert(std::string(reinterpret_cast<const char*>(mac), 6));
-  }
+  if (HardwareAddressOf(address, mac)) targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
 }
 
 // The names and addresses of the report and of Windows.
@@ -94,6 +96,13 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
     return a.folded.size() != b.folded.size() ? a.folded.size() > b.folded.size()
                                               : a.placeholder == Widened(kUserPlaceholder) && b.placeholder != a.placeholder;
   });
+  for (const std::wstring& domain : run->facts.dnsDomains) {
+    if (!IsDomainOfItsOwn(domain)) continue;
+    const std::wstring folded = FoldedForNames(domain);
+    if (std::find(targets.domains.begin(), targets.domains.end(), folded) == targets.domains.end())
+      targets.domains.push_back(folded);
+    run->dnsDomain = true;
+  }
   for (const Value& v : values) {
     NetAddress address;
     if (v.rule.role == MemberRole::kAddress && ParseAddressText(v.text.data(), v.text.size(), &address))
@@ -105,7 +114,7 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
   for (const auto& replaced : run->placeholders.hardware) targets.knownHardware.insert(replaced.first);
   for (const std::string& octets : run->facts.hardware) {
     targets.knownHardware.insert(octets);
-    run->placeholders.hardwareAvoided.insert(octets);
+    AvoidHardware(&run->placeholders, octets);
   }
   return targets;
 }
@@ -229,8 +238,9 @@ bool CutToBound(Rewritten* r, size_t bound) {
 
 }  // namespace
 
-std::string RedactReport(const std::string& report, RedactionRun* run) {
-  const std::vector<StringToken> tokens = ReadStringTokens(report);
+int RedactReport(const std::string& report, RedactionRun* run, std::string* redacted) {
+  std::vector<StringToken> tokens;
+  if (!ReadStringTokens(report, &tokens)) return kNotAReport;
   std::vector<Value> values;
   values.reserve(tokens.size());
   for (const StringToken& token : tokens) {
@@ -249,13 +259,11 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
     FindHardwareAddresses(text, targets.knownHardware, &finds[i].hardware);
     FindAddresses(text, targets.knownAddresses, &finds[i].addresses);
     FindNames(text, targets.names, &finds[i].names);
+    for (const std::wstring& domain : targets.domains)
+      FindDomain(text, domain, Widened(kDomainPlaceholder), &finds[i].names);
     DropAddressesInHardware(&finds[i]);
-    for (const AddressFind& a : finds[i].addresses) {
-      run->placeholders.avoided.insert(AddressKey(a.address));
-      unsigned char mac[6];
-      if (HardwareAddressOf(a.address, mac)) run->placeholders.hardwareAvoided.insert(SixOf(mac));
-    }
-    for (const HardwareFind& h : finds[i].hardware) run->placeholders.hardwareAvoided.insert(h.octets);
+    for (const AddressFind& a : finds[i].addresses) AvoidAddress(&run->placeholders, a.address);
+    for (const HardwareFind& h : finds[i].hardware) AvoidHardware(&run->placeholders, h.octets);
   }
   // The listed addresses are numbered first, in the order they stand.
   for (const Value& v : values) {
@@ -298,7 +306,8 @@ std::string RedactReport(const std::string& report, RedactionRun* run) {
     copied = v.token->end;
   }
   out.append(report, copied, std::string::npos);
-  return out;
+  *redacted = std::move(out);
+  return 0;
 }
 
 namespace {
@@ -313,6 +322,7 @@ std::wstring RedactionLine(const RedactionRun& run) {
   std::wstring line = L"vantrel-query: redacted ";
   if (run.computerName) line += L"computer name, ";
   if (run.userName) line += L"user name, ";
+  if (run.dnsDomain) line += L"DNS domain, ";
   line += Counted(run.addressesReplaced.size(), L"address", L"addresses");
   if (!run.hardwareReplaced.empty())
     line += L", " + Counted(run.hardwareReplaced.size(), L"hardware address", L"hardware addresses");

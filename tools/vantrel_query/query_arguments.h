@@ -13,6 +13,7 @@ enum QueryExitStatus {
   kExitDllNotLoaded = 2,
   kExitNoDetectQuery = 3,
   kExitCannotWrite = 4,  // standard output, a --save-each file or the --html page
+  kExitNotAReport = 5,   // --redact: the library's result is no report, so nothing was redacted or written
 };
 
 struct QueryOptions {

@@ -191,6 +191,8 @@ std::wstring QueryHelpText() {
       L"  2  the DLL cannot be loaded\n"
       L"  3  the DLL has no detect_query\n"
       L"  4  a report file cannot be written (standard output, a --save-each file or\n"
-      L"     the --html page); the report is still printed when only a file fails\n";
+      L"     the --html page); the report is still printed when only a file fails\n"
+      L"  5  --redact: the library's result could not be read as a report, so it was\n"
+      L"     not redacted and nothing of it is written\n";
   return text;
 }

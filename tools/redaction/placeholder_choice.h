@@ -9,17 +9,24 @@
 #include <set>
 #include <string>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 
 struct RunPlaceholders {
   std::map<std::string, NetAddress> addresses;  // AddressKey of an address -> its placeholder
   std::set<std::string> given;                  // AddressKey of every placeholder given
-  std::set<std::string> avoided;                // AddressKey of addresses no placeholder may be
+  std::set<std::string> avoided;                // AddressKey of addresses no placeholder may be (AvoidAddress)
   std::map<std::string, int> lastNumber;        // placeholder series -> last number given
   std::map<std::string, int> hardware;          // six octets -> number
-  std::set<std::string> hardwareAvoided;        // six octets no stand-in may be
+  std::set<std::string> hardwareAvoided;        // six octets no stand-in may be (AvoidHardware)
   int lastHardware = 0;
 };
+
+// No placeholder is `address` (one the run has seen or knows), nor its
+// hardware address's stand-in where its identifier carries one.
+void AvoidAddress(RunPlaceholders* run, const NetAddress& address);
+
+// No stand-in is `octets` (six, a hardware address the run has seen or knows).
+void AvoidHardware(RunPlaceholders* run, const std::string& octets);
 
 // The placeholder of `address` (a replaced one), given now if it has none.
 NetAddress AddressPlaceholder(RunPlaceholders* run, const NetAddress& address);

@@ -29,6 +29,9 @@ std::string HostText(const Machine& m, bool utf8 = false);
 // The same machine with its names as their placeholders.
 Machine Redacted(Machine m);
 
+// A report through `run`; a text not read as a report fails the test.
+std::string RedactInRun(const std::string& text, RedactionRun* run);
+
 // A report through a run of its own that knows nothing of Windows; `run`
 // (may be null) is that run.
 std::string RedactAlone(const std::string& text, RedactionRun* run);

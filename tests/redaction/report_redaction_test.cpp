@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "address_placeholder.h"
+#include "net_address.h"
 #include "host_report.h"
 #include "redaction_text.h"
 #include "report_redaction.h"
@@ -40,7 +40,7 @@ const NameCase kNameCases[] = {
     {L"VM-QA7", L"maria", L"maria-laptop speakers", L"[user]-laptop speakers"},
     {L"VM-QA7", L"maria", L"Speakers of MaRiA", L"Speakers of [user]"},
     {L"VM-QA7", L"maria", L"maria,maria.(maria)", L"[user],[user].([user])"},
-    {L"VM-QA7", L"maria", L"mariachi.exe Annamaria maria2", L"[user]chi.exe Annamaria maria2"},
+    {L"VM-QA7", L"maria", L"mariachi.exe Annamaria maria2", L"mariachi.exe Annamaria maria2"},
     {L"VM-QA7", L"maria", L"\\\\VM-QA7\\share", L"\\\\[computer]\\share"},
     {L"VM-QA7", L"maria", L"vm-qa7.local", L"[computer].local"},
     {L"VM-QA7", L"maria", L"VM-QA7\\maria", L"[computer]\\[user]"},

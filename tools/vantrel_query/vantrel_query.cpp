@@ -3,7 +3,9 @@
 // statuses are in query_arguments.cpp (`vantrel-query.exe /?` prints them).
 //
 // A report file that cannot be written costs that file alone: the calls
-// still run, the report is still printed, and the exit status says 4. What
+// still run, the report is still printed, and the exit status says 4. Under
+// --redact a result that is no report ends the run with 5 and is written
+// nowhere, since what of it is personal cannot be told. What
 // can be checked of the output paths before the first call is checked then,
 // so that a bad path is said at once, not after every call has run.
 //
@@ -173,7 +175,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int call = 1;; ++call) {
     if (call == options.repeat) logStart = DiagnosticLogSize();
     report = ToUtf8(detect());
-    if (options.redact) report = RedactReport(report, &redaction);
+    std::string redacted;
+    if (options.redact && RedactReport(report, &redaction, &redacted) == kNotAReport) {
+      // Nothing of it can be told apart: it is neither printed nor saved, and the run ends.
+      PrintError(L"vantrel-query: the library's result" +
+                 (options.repeat > 1 ? L" of call " + std::to_wstring(call) : std::wstring()) +
+                 L" could not be read as a report, so it was not redacted; nothing of it is written\n");
+      FreeLibrary(dll);
+      return kExitNotAReport;
+    }
+    if (options.redact) report.swap(redacted);
     if (!options.saveDir.empty()) {
       const std::wstring path = SaveFilePath(options.saveDir, call);
       if (!Succeeded(WriteWholeFile(path, report), L"cannot write " + path,
