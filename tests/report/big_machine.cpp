@@ -43,9 +43,13 @@ void LayOutWebHost(int addresses) {
 void LayOutStudio(int endpoints, const wchar_t* character) {
   FakeMediaPlatform& media = FakeMedia();
   for (int i = 0; i < endpoints; ++i) {
-    media.waveOut.push_back({L"Wave " + std::to_wstring(i), 2, 0x000FFFFF});
-    media.render.push_back({std::wstring(character) + L"Virtual Audio Cable " + std::to_wstring(i),
-                            L"{0.0.0.00000000}.{studio-" + std::to_wstring(i) + L"}"});
+    std::wstring id = L"{0.0.0.00000000}.{studio-" + std::to_wstring(i) + L"}";
+    FakeWaveDevice wave;
+    wave.name = L"Wave " + std::to_wstring(i);
+    wave.formats = 0x000FFFFF;
+    wave.endpointId = id;  // each wave device tells its endpoint, as from Vista on
+    media.waveOut.push_back(wave);
+    media.render.push_back({std::wstring(character) + L"Virtual Audio Cable " + std::to_wstring(i), id});
   }
 }
 
