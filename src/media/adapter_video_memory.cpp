@@ -4,10 +4,10 @@
 #include <dxgi.h>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "media/dxcore_adapter.h"
 #include "media/media_platform.h"
+#include "query/system_library_path.h"
 
 namespace {
 
@@ -19,16 +19,12 @@ using CreateDXGIFactoryFunction = HRESULT(WINAPI*)(REFIID interfaceId, void** fa
 constexpr UINT kMicrosoftVendor = 0x1414;
 constexpr UINT kBasicRenderDevice = 0x8C;
 
-// A DLL of the system folder by its full path: a bare name would be looked
-// for in the host's folder first, where anyone may have put a DLL of that name.
-HMODULE LoadSystemLibrary(const char* name) {
-  char directory[MAX_PATH] = {};
-  UINT length = media_platform::GetSystemDirectoryA(directory, sizeof directory);
-  if (length == 0 || length >= sizeof directory) return nullptr;
-  char path[MAX_PATH + 16] = {};
-  int written = _snprintf(path, sizeof path - 1, "%s\\%s", directory, name);
-  if (written <= 0) return nullptr;
-  return media_platform::LoadLibraryA(path);
+// A DLL of the system folder by its full path.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t path[kSystemLibraryPathUnits];
+  UINT answered = media_platform::GetSystemDirectoryW(path, kSystemLibraryPathUnits);
+  if (!CompleteSystemLibraryPath(path, kSystemLibraryPathUnits, answered, name)) return nullptr;
+  return media_platform::LoadLibraryW(path);
 }
 
 template <typename Function>
@@ -54,7 +50,7 @@ void Release(Interface*& object) {
 
 // The adapter's figures by DXCore, found by DXGI's LUID for it.
 int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedicated) {
-  HMODULE dxcore = LoadSystemLibrary("dxcore.dll");
+  HMODULE dxcore = LoadSystemLibrary(L"dxcore.dll");
   if (dxcore == nullptr) return -1;
   int status = -1;
   auto create = LookUp<DXCoreCreateAdapterFactoryFunction>(dxcore, "DXCoreCreateAdapterFactory");
@@ -94,7 +90,7 @@ int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* d
 }  // namespace
 
 int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
-  HMODULE dxgi = LoadSystemLibrary("dxgi.dll");
+  HMODULE dxgi = LoadSystemLibrary(L"dxgi.dll");
   if (dxgi == nullptr) return -1;
   int status = -1;
   auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");

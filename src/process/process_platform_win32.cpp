@@ -2,6 +2,8 @@
 
 #include <intrin.h>
 
+#include "query/system_library_path.h"
+
 namespace process_platform {
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) { return ::CreateToolhelp32Snapshot(flags, processId); }
@@ -35,14 +37,11 @@ namespace {
 
 const LONG kProcedureNotFound = static_cast<LONG>(0xC000007AL);
 
-// ntdll.dll of the system folder, by its full path: a bare name could be
-// answered from the host's folder. The caller frees it.
+// ntdll.dll of the system folder, by its full path. The caller frees it.
 HMODULE LoadSystemNtdll() {
-  wchar_t path[MAX_PATH + 16];
-  UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const wchar_t kName[] = L"\\ntdll.dll";
-  for (size_t i = 0; i < sizeof kName / sizeof kName[0]; ++i) path[length + i] = kName[i];
+  wchar_t path[kSystemLibraryPathUnits];
+  UINT answered = ::GetSystemDirectoryW(path, kSystemLibraryPathUnits);
+  if (!CompleteSystemLibraryPath(path, kSystemLibraryPathUnits, answered, L"ntdll.dll")) return nullptr;
   return ::LoadLibraryW(path);
 }
 

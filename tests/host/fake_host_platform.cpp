@@ -227,17 +227,8 @@ char* lstrcatA(char* text, const char* piece) {
   return strcat(text, piece);
 }
 
-HMODULE LoadLibraryA(const char* name) {
-  FakeHost().librariesLoaded.push_back(name);
-  if (fakes::ShouldFail("LoadLibraryA")) {
-    Fail();
-    return nullptr;
-  }
-  fakes::Acquired("module");
-  return kKernel32;
-}
-
-// Any path loads, as the fake's one ntdll: tests read the paths asked for.
+// kernel32 and ntdll by a path of a folder; a bare name is not found, as if
+// the host's folder held nothing (the library must never ask that way).
 HMODULE LoadLibraryW(const wchar_t* path) {
   std::string ascii;
   for (const wchar_t* p = path; *p != L'\0'; ++p) ascii += static_cast<char>(*p);
@@ -246,8 +237,15 @@ HMODULE LoadLibraryW(const wchar_t* path) {
     Fail();
     return nullptr;
   }
+  size_t separator = ascii.rfind('\\');
+  std::string name = separator == std::string::npos ? "" : ascii.substr(separator + 1);
+  HMODULE module = name == "kernel32.dll" ? kKernel32 : name == "ntdll.dll" ? kNtdll : nullptr;
+  if (module == nullptr) {
+    FailWith(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   fakes::Acquired("module");
-  return kNtdll;
+  return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {

@@ -53,7 +53,6 @@ struct FakeHostPlatform {
 
   bool hasIsWow64Process = true;
   BOOL wow64 = FALSE;
-  std::vector<std::string> librariesLoaded;
 
   // What ntdll's RtlGetVersion answers: by default the same as `version`
   // (no shim, or a host with a manifest); set to model a host that
@@ -63,7 +62,7 @@ struct FakeHostPlatform {
   bool hasRtlGetVersion = true;
   // The size field RtlGetVersion was handed.
   DWORD nativeVersionInfoSizeSeen = 0;
-  // Paths given to LoadLibraryW, as ASCII.
+  // Paths given to LoadLibraryW, as ASCII (kernel32's and ntdll's alike).
   std::vector<std::string> librariesLoadedByPath;
 
   std::vector<FakeDrive> drives;

@@ -233,6 +233,9 @@ TEST_F(OsVersionText, WithoutRtlGetVersionTheHostsAnswerIsNamed) {
     if (*c.failing) fakes::FailOperation(c.failing);
     EXPECT_EQ(VersionText(), "Windows 7 Service Pack 1") << c.what;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
+    // Never a bare name, nor a path cut short.
+    for (const std::string& path : FakeHost().librariesLoadedByPath)
+      EXPECT_EQ(path, c.systemDirectory + "\\ntdll.dll") << c.what;
   }
   // A system folder ending in a backslash gets no second one.
   ResetFakeHost();

@@ -40,7 +40,7 @@ const char* const kFailingOperations[] = {
     "HeapReAlloc", "ReadTimeStampCounter", "GetSystemInfo",
     // host
     "cpuid", "GetComputerNameA", "GetUserNameA", "GetSystemDirectoryA", "GetWindowsDirectoryA", "GetLastError",
-    "GetSystemMetrics", "lstrcatA", "LoadLibraryA", "GetProcAddress", "IsWow64Process", "GetLogicalDriveStringsA",
+    "GetSystemMetrics", "lstrcatA", "GetProcAddress", "IsWow64Process", "GetLogicalDriveStringsA",
     "GetDriveTypeA", "GetDiskFreeSpaceExA", "GetDiskFreeSpaceA", "host_platform::malloc", "GetSystemDirectoryW",
     "LoadLibraryW", "RtlGetVersion",
     // net
