@@ -1,6 +1,6 @@
 #include "host/host_platform.h"
 #include "host/system_info.h"
-#include "host/system_library.h"
+#include "query/system_library_path.h"
 
 #if defined(_WIN64)
 
@@ -21,7 +21,10 @@ using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
 }  // namespace
 
 bool Is64BitOS() {
-  HMODULE kernel32 = LoadSystemLibrary(L"kernel32.dll");
+  // Never by a bare name: without the system folder's kernel32 the test goes
+  // unasked and the system counts as 32-bit.
+  HMODULE kernel32 =
+      LoadSystemLibrary<host_platform::GetSystemDirectoryW, host_platform::LoadLibraryW>(L"kernel32.dll");
   if (kernel32 == nullptr) return false;
   // Looked up at run time: systems before XP SP2 lack it and count as 32-bit.
   auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(

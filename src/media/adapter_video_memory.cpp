@@ -19,14 +19,6 @@ using CreateDXGIFactoryFunction = HRESULT(WINAPI*)(REFIID interfaceId, void** fa
 constexpr UINT kMicrosoftVendor = 0x1414;
 constexpr UINT kBasicRenderDevice = 0x8C;
 
-// A DLL of the system folder by its full path.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  wchar_t path[kSystemLibraryPathUnits];
-  UINT answered = media_platform::GetSystemDirectoryW(path, kSystemLibraryPathUnits);
-  if (!CompleteSystemLibraryPath(path, kSystemLibraryPathUnits, answered, name)) return nullptr;
-  return media_platform::LoadLibraryW(path);
-}
-
 template <typename Function>
 Function LookUp(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(media_platform::GetProcAddress(module, name)));
@@ -50,7 +42,7 @@ void Release(Interface*& object) {
 
 // The adapter's figures by DXCore, found by DXGI's LUID for it.
 int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedicated) {
-  HMODULE dxcore = LoadSystemLibrary(L"dxcore.dll");
+  HMODULE dxcore = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxcore.dll");
   if (dxcore == nullptr) return -1;
   int status = -1;
   auto create = LookUp<DXCoreCreateAdapterFactoryFunction>(dxcore, "DXCoreCreateAdapterFactory");
@@ -90,7 +82,7 @@ int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* d
 }  // namespace
 
 int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
-  HMODULE dxgi = LoadSystemLibrary(L"dxgi.dll");
+  HMODULE dxgi = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxgi.dll");
   if (dxgi == nullptr) return -1;
   int status = -1;
   auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");

@@ -37,14 +37,6 @@ namespace {
 
 const LONG kProcedureNotFound = static_cast<LONG>(0xC000007AL);
 
-// ntdll.dll of the system folder, by its full path. The caller frees it.
-HMODULE LoadSystemNtdll() {
-  wchar_t path[kSystemLibraryPathUnits];
-  UINT answered = ::GetSystemDirectoryW(path, kSystemLibraryPathUnits);
-  if (!CompleteSystemLibraryPath(path, kSystemLibraryPathUnits, answered, L"ntdll.dll")) return nullptr;
-  return ::LoadLibraryW(path);
-}
-
 template <typename Function>
 Function ExportedFunction(HMODULE ntdll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
@@ -52,19 +44,9 @@ Function ExportedFunction(HMODULE ntdll, const char* name) {
 
 }  // namespace
 
-LONG RtlGetVersion(RTL_OSVERSIONINFOW* info) {
-  typedef LONG(WINAPI * VersionFunction)(RTL_OSVERSIONINFOW*);
-  HMODULE ntdll = LoadSystemNtdll();
-  if (ntdll == nullptr) return kProcedureNotFound;
-  auto version = ExportedFunction<VersionFunction>(ntdll, "RtlGetVersion");
-  LONG status = version != nullptr ? version(info) : kProcedureNotFound;
-  ::FreeLibrary(ntdll);
-  return status;
-}
-
 LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength) {
   typedef LONG(WINAPI * QueryFunction)(ULONG, void*, ULONG, ULONG*);
-  HMODULE ntdll = LoadSystemNtdll();
+  HMODULE ntdll = LoadSystemLibrary<::GetSystemDirectoryW, ::LoadLibraryW>(L"ntdll.dll");
   if (ntdll == nullptr) return kProcedureNotFound;
   auto query = ExportedFunction<QueryFunction>(ntdll, "NtQuerySystemInformation");
   LONG status = query != nullptr ? query(infoClass, buffer, length, returnLength) : kProcedureNotFound;

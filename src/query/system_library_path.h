@@ -15,3 +15,15 @@ constexpr UINT kSystemLibraryPathUnits = MAX_PATH;
 // folder is unknown: 0 is the call's failure, and `units` or more means the
 // folder did not fit and nothing was written; or when the name does not fit.
 bool CompleteSystemLibraryPath(wchar_t* path, UINT units, UINT answered, const wchar_t* name);
+
+// `name` of the system folder, loaded by its full path through the caller's
+// own seam (its GetSystemDirectoryW and LoadLibraryW, named at compile time,
+// so the fakes see and can fail each call); null when either fails or the
+// path does not fit. The caller frees it.
+template <auto GetSystemDirectoryW, auto LoadLibraryW>
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t path[kSystemLibraryPathUnits];
+  UINT answered = GetSystemDirectoryW(path, kSystemLibraryPathUnits);
+  if (!CompleteSystemLibraryPath(path, kSystemLibraryPathUnits, answered, name)) return nullptr;
+  return LoadLibraryW(path);
+}

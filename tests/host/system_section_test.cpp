@@ -71,6 +71,7 @@ TEST_F(SystemSection, UnnamedVersionWithoutServicePackIsAnEmptyString) {
   // 6.4: what the previews of Windows 10 answered, which no row names.
   FakeHost().version.dwMinorVersion = 4;
   FakeHost().version.szCSDVersion[0] = '\0';
+  SetFakeNativeVersionAsTold();
   ASSERT_EQ(GetOSSystemInfo(section), 0);
   EXPECT_EQ(StringAt(section, "os/osVersion"), "");
 }
