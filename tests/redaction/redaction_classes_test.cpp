@@ -120,6 +120,27 @@ const TextCase kTextCases[] = {
      L"OfficeClickToRun.exe, officesvcmgr.exe"},
     {"computer MEDIA", L"MEDIA", L"maria", {}, {}, L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs",
      L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs"},
+    // A short name with the possessive apostrophe is a person's ("Jo's
+    // iPhone"), and the name's apostrophe may be the typographic one.
+    {"a short name's possessive", L"VM-QA7", L"Jo", {}, {}, L"Jo's iPhone, Jo\u2019s AirPods, Jo, Jon's, Jo'sx",
+     L"[user]'s iPhone, [user]\u2019s AirPods, Jo, Jon's, Jo'sx"},
+    {"Ed", L"VM-QA7", L"Ed", {}, {}, L"Ed's Pixel, Edge, MSEdge.exe, C:\\Users\\Ed\\x",
+     L"[user]'s Pixel, Edge, MSEdge.exe, C:\\Users\\[user]\\x"},
+    {"the name's apostrophe", L"VM-QA7", L"O'Brien", {}, {}, L"O\u2019Brien\u2019s iPhone, O'BRIEN",
+     L"[user]\u2019s iPhone, [user]"},
+    // Names that are words of the stock texts of a Windows machine: as the
+    // whole text, a path component or with the possessive only.
+    {"Office", L"VM-QA7", L"Office", {}, {}, L"Microsoft Office Document Image Writer, Office's laptop",
+     L"Microsoft Office Document Image Writer, [user]'s laptop"},
+    {"Media", L"VM-QA7", L"Media", {}, {}, L"Media Control Devices, C:\\Users\\Media\\x",
+     L"Media Control Devices, C:\\Users\\[user]\\x"},
+    {"computer MEDIA as a word", L"MEDIA", L"maria", {}, {}, L"Media Control Devices, \\\\MEDIA\\share",
+     L"Media Control Devices, \\\\[computer]\\share"},
+    {"Line", L"VM-QA7", L"Line", {}, {}, L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), Line's iPhone",
+     L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), [user]'s iPhone"},
+    {"Dell", L"VM-QA7", L"Dell", {}, {}, L"Dell Wireless 1830 802.11ac, Dell Audio", L"Dell Wireless 1830 802.11ac, Dell Audio"},
+    {"Lenovo", L"VM-QA7", L"Lenovo", {}, {}, L"Lenovo USB Ethernet, Lenovo EasyCamera",
+     L"Lenovo USB Ethernet, Lenovo EasyCamera"},
     {"genitives", L"VM-QA7", L"Maria", {}, {}, L"Marias AirPods, Maria's iPhone, Maria\u2019s Pixel, Marias' tablet",
      L"[user]s AirPods, [user]'s iPhone, [user]\u2019s Pixel, [user]s' tablet"},
     // The DNS domain where it stands as a name's last labels; a public suffix is no domain.
