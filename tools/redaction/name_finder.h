@@ -40,8 +40,9 @@ bool IsWordCharacter(wchar_t c);
 std::wstring FoldedForNames(const std::wstring& text);
 
 // A name that is unlikely to be a word of another text: not one of the
-// names Windows and setup give by default, and three characters long at
-// least (two when one of them is not ASCII).
+// names Windows and setup give by default nor a word of the stock texts
+// ("Office", "Media", "Line", "Dell"), and three characters long at least
+// (two when one of them is not ASCII).
 bool IsDistinctiveName(const std::wstring& folded);
 
 // A name that can serve as a pattern: not empty, and not received damaged
