@@ -153,6 +153,14 @@ const TextCase kTextCases[] = {
     {"a public suffix alone", L"MARIA-PC", L"maria", {}, {}, L"printsrv.example, example.com",
      L"printsrv.example, example.com", L"example"},
     {"a public suffix of two labels", L"MARIA-PC", L"maria", {}, {}, L"printsrv.co.uk", L"printsrv.co.uk", L"co.uk"},
+    {"a domain that is a stock word", L"MARIA-PC", L"maria", {}, {},
+     L"Intel(R) Ethernet Connection I219-V, printsrv.intel.example, INTEL.EXAMPLE\\x, road.intel.examples",
+     L"Intel(R) Ethernet Connection I219-V, printsrv.[domain], [domain]\\x, road.intel.examples", L"intel.example"},
+    {"a domain ending another label", L"MARIA-PC", L"maria", {}, {}, L"road.example, fs.ad.example:445",
+     L"road.example, fs.[domain]:445", L"ad.example"},
+    {"a domain in full width and percent-encoded", L"MARIA-PC", L"maria", {}, {},
+     L"nas.\uff4c\uff4f\uff50\uff45\uff5a.example, smb://fs01%2Elopez%2Eexample/x, fs01.lo\u00adpez.example",
+     L"nas.[domain], smb://fs01%2E[domain]/x, fs01.[domain]", L"lopez.example"},
     // Other letter forms: full width, invisible format characters inside, percent-encoded.
     {"full-width letters", L"VM-QA7", L"maria", {}, {}, L"\uff2d\uff41\uff52\uff49\uff41 AirPods", L"[user] AirPods"},
     {"soft hyphen", L"VM-QA7", L"Maria", {}, {}, L"Ma\u00adria-wlan", L"[user]-wlan"},
@@ -160,6 +168,8 @@ const TextCase kTextCases[] = {
      L"[user]'s phone, [user]"},
     {"percent-encoded", L"VM-QA7", L"Maria Lopez", {}, {}, L"smb://nas/Maria%20Lopez/Scans, %4Daria%20lopez",
      L"smb://nas/[user]/Scans, [user]"},
+    {"a non-breaking hyphen", L"VM-QA7", L"Jean-Luc", {}, {}, L"Jean\u2011Luc's headset, JEAN\u2010LUC-PC",
+     L"[user]'s headset, [user]-PC"},
     {"percent-encoded UTF-8", L"VM-QA7", L"Jos\u00e9", {}, {}, L"C:%5CUsers%5CJos%C3%A9%5Cx, Jos%E9",
      L"C:%5CUsers%5C[user]%5Cx, Jos%E9"},
     // Hardware addresses with mixed separators and in three dash groups of four.
@@ -167,6 +177,13 @@ const TextCase kTextCases[] = {
      {"fe80:0:0:0:0:ff:fe00:1"}, L"MAC 52-54:3c-4d:5e-6f, 52:54-3C:4D-5E:6F", L"MAC 02-00-00-00-00-01, 02:00:00:00:00:01"},
     {"three dash groups of four", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
      {"fe80:0:0:0:0:ff:fe00:1"}, L"port 5254-3C4D-5E6F, 5254-3c4d-5e6f-0001", L"port 0200-0000-0001, 5254-3c4d-5e6f-0001"},
+    {"a known one spaced, dotted by octet, in two dash groups of six", L"VM-QA7", L"maria",
+     {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
+     L"52 54 3C 4D 5E 6F, 52.54.3c.4d.5e.6f, 52543c-4d5e6f, 10 20 30 40 50 60", 
+     L"02 00 00 00 00 01, 02.00.00.00.00.01, 020000-000001, 10 20 30 40 50 60"},
+    {"addresses in URLs and UNC paths", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"},
+     L"http://192.168.1.5:8080/x, \\\\192.168.1.5\\share, http://maria@192.168.1.5/",
+     L"http://10.0.0.1:8080/x, \\\\10.0.0.1\\share, http://[user]@10.0.0.1/"},
     // A name received damaged is no pattern.
     {"damaged name", L"VM-QA7", L"?????", {}, {}, L"?????? headset", L"?????? headset"},
 };
