@@ -23,6 +23,7 @@ wchar_t FoldedUnit(wchar_t c) {
     case 0x00DF: return 0x1E9E;  // sharp s
     case 0x00A0: case 0x2007: case 0x202F: case 0x3000: return L' ';
     case 0x2019: case 0x02BC: return L'\'';  // the typographic apostrophe ("O\u2019Brien\u2019s iPhone")
+    case 0x2010: case 0x2011: return L'-';  // hyphen and non-breaking hyphen ("Jean\u2011Luc")
     default: return (c >= 0x2000 && c <= 0x200A) ? L' ' : c;
   }
 }
