@@ -138,6 +138,8 @@ const TextCase kTextCases[] = {
      L"Media Control Devices, \\\\[computer]\\share"},
     {"Line", L"VM-QA7", L"Line", {}, {}, L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), Line's iPhone",
      L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), [user]'s iPhone"},
+    {"Home", L"VM-QA7", L"Home", {}, {}, L"DevHome.exe, HomeGroup, Windows 10 Home, C:\\Users\\Home\\x, Home's PC",
+     L"DevHome.exe, HomeGroup, Windows 10 Home, C:\\Users\\[user]\\x, [user]'s PC"},
     {"Dell", L"VM-QA7", L"Dell", {}, {}, L"Dell Wireless 1830 802.11ac, Dell Audio", L"Dell Wireless 1830 802.11ac, Dell Audio"},
     {"Lenovo", L"VM-QA7", L"Lenovo", {}, {}, L"Lenovo USB Ethernet, Lenovo EasyCamera",
      L"Lenovo USB Ethernet, Lenovo EasyCamera"},
