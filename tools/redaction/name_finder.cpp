@@ -83,9 +83,9 @@ const wchar_t* const kDefaultNames[] = {L"ADMINISTRATOR", L"ADMIN",  L"GUEST",  
 
 // Names people and makers' setups give that are words of a Windows
 // machine's stock texts: "Microsoft Office Document Image Writer", "Media
-// Control Devices", "Line In (Realtek(R) Audio)", "Dell Wireless 1830",
-// "Lenovo USB Ethernet"; upper case.
-const wchar_t* const kStockWordNames[] = {L"OFFICE", L"MEDIA", L"LINE",  L"DELL",
+// Control Devices", "Windows 10 Home", "Line In (Realtek(R) Audio)", "Dell
+// Wireless 1830", "Lenovo USB Ethernet"; upper case.
+const wchar_t* const kStockWordNames[] = {L"OFFICE", L"MEDIA", L"HOME", L"LINE",  L"DELL",
                                           L"LENOVO", L"ACER",  L"ASUS", L"TOSHIBA"};
 
 template <size_t N>
