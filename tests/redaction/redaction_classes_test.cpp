@@ -211,6 +211,37 @@ TEST(RedactionClasses, TextsOfEveryClass) {
   }
 }
 
+// The device, driver, process and folder names of a typical Windows
+// machine stay byte for byte for users and computers named with common
+// short first names and with words those texts are made of.
+TEST(RedactionClasses, StockTextsStayForCommonNames) {
+  const std::vector<std::wstring> stock = {
+      L"C:\\Windows\\system32", L"C:\\Windows", L"Realtek PCIe GbE Family Controller",
+      L"Intel(R) Ethernet Connection (7) I219-V", L"Intel(R) Wi-Fi 6 AX201 160MHz",
+      L"Microsoft Kernel Debug Network Adapter", L"WAN Miniport (IKEv2)", L"Bluetooth Device (Personal Area Network)",
+      L"Speakers (Realtek(R) Audio)", L"Line In (Realtek(R) Audio)", L"Headphones (High Definition Audio Device)",
+      L"Microphone Array (Intel\u00ae Smart Sound Technology for Digital Microphones)", L"Intel(R) UHD Graphics 620",
+      L"Microsoft Basic Display Adapter", L"Generic PnP Monitor", L"Standard SATA AHCI Controller",
+      L"Samsung SSD 970 EVO Plus 1TB", L"USB Root Hub (USB 3.0)", L"HID-compliant mouse", L"Integrated Camera",
+      L"Microsoft Office Document Image Writer", L"Media Control Devices", L"System timer",
+      L"PCI Express Root Complex", L"ACPI x64-based PC", L"Dell Wireless 1830 802.11ac", L"Lenovo USB Ethernet",
+      L"Intel(R) Management Engine Interface #1", L"svchost.exe", L"explorer.exe", L"MsMpEng.exe",
+      L"SearchIndexer.exe", L"audiodg.exe", L"winlogon.exe", L"csrss.exe", L"lsass.exe", L"RuntimeBroker.exe",
+      L"OfficeClickToRun.exe", L"MicrosoftEdgeUpdate.exe", L"msedge.exe", L"AdobeARM.exe", L"Windows 10 Home",
+      L"Wine Adapter", L"winedevice.exe"};
+  for (const wchar_t* name : {L"Ann", L"Eva", L"Max", L"Jo", L"Li", L"Kim", L"Ben", L"Al", L"Ed", L"Ina", L"Office",
+                              L"Media", L"Home", L"User", L"Admin", L"Test", L"Win", L"Ada", L"Tim", L"Dev", L"Sam",
+                              L"Gene", L"Stan", L"Cam", L"Per", L"Aud", L"Len", L"Line", L"Dell", L"Lenovo"}) {
+    for (bool computer : {false, true}) {
+      Machine m;
+      (computer ? m.computer : m.user) = name;
+      m.texts = m.laterTexts = stock;
+      EXPECT_EQ(RedactAlone(HostText(m, true), nullptr), HostText(Redacted(m), true))
+          << (computer ? "computer " : "user ") << ToUtf8(name);
+    }
+  }
+}
+
 // Names that are words of the report's own vocabulary change only the name
 // member and the machine's texts, never a size, format, type, status,
 // family, class, GUID, version or vendor.
