@@ -95,6 +95,10 @@ const TextCase kTextCases[] = {
      L"[user]\uc758 \ud5e4\ub4dc\ud3f0"},
     {"Greek genitive", L"VM-QA7", L"\u03a3\u03bf\u03c6\u03af\u03b1", {}, {}, L"\u03a3\u03bf\u03c6\u03af\u03b1\u03c2",
      L"[user]\u03c2"},
+    {"Han", L"VM-QA7", L"\u7530\u4e2d", {}, {}, L"\u7530\u4e2d\u306e\u30d8\u30c3\u30c9\u30db\u30f3, C:\\Users\\\u7530\u4e2d, \u5c71\u7530\u4e2d",
+     L"[user]\u306e\u30d8\u30c3\u30c9\u30db\u30f3, C:\\Users\\[user], \u5c71\u7530\u4e2d"},
+    {"Cyrillic", L"VM-QA7", L"\u0410\u043d\u044f", {}, {}, L"\u0410\u041d\u042f-\u041f\u041a, iPhone (\u0410\u043d\u044f), \u0410\u043d\u044f\u0442\u0430",
+     L"[user]-\u041f\u041a, iPhone ([user]), \u0410\u043d\u044f\u0442\u0430"},
     {"no-break space", L"VM-QA7", L"Maria Lopez", {}, {}, L"Maria\u00a0Lopez AirPods", L"[user] AirPods"},
     // A name as a word, never the start of a longer one; a person's name
     // with a case ending: s of four letters or more, 's or s' of any.
