@@ -364,6 +364,23 @@ class RedactRealReport(NamespaceTest):
         self.assertIn(b"vantrel-query: redacted computer name, user name, DNS domain, ", result.stderr)
         self.assertNotIn(b"not learned", result.stderr)
 
+    def test_a_short_name_and_a_stock_word_as_names(self):
+        # A user named Jo, whose adapter is "jo's-tab", on a computer named
+        # media running "Media Control.exe": the possessive goes, the stock
+        # word stays where it is no whole text.
+        self.add_links({"jo's-tab": ("52:54:3c:4d:5e:74", []), "media": ("52:54:3c:4d:5e:75", [])})
+        workdir = os.path.join(self.dir, "run")
+        os.makedirs(workdir)
+        exe = vantrel_wine.host_copy("Media Control.exe", workdir)
+        result = run_named(self, workdir, exe, "media", "Jo", ["--redact"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        report = report_schema.validate_text(result.stdout.decode("utf-8")[:-1])
+        self.assertEqual(report["system"]["name"], {"computerName": "[computer]", "userName": "[user]"})
+        self.assertIn("Media Control.exe", [p["name"] for p in report["process"]["process"]["info"]])
+        adapters = [a["name"] for a in report["net"]["networkCard"]["list"]]
+        self.assertIn("[user]'s-tab", adapters)
+        self.assertIn("[computer]", adapters)
+
     def test_names_of_the_reports_vocabulary(self):
         # A user and a computer named by words of the report's own: only the
         # machine's texts change, the adapters' types and every other member

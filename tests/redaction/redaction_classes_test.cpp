@@ -95,6 +95,10 @@ const TextCase kTextCases[] = {
      L"[user]\uc758 \ud5e4\ub4dc\ud3f0"},
     {"Greek genitive", L"VM-QA7", L"\u03a3\u03bf\u03c6\u03af\u03b1", {}, {}, L"\u03a3\u03bf\u03c6\u03af\u03b1\u03c2",
      L"[user]\u03c2"},
+    {"Han", L"VM-QA7", L"\u7530\u4e2d", {}, {}, L"\u7530\u4e2d\u306e\u30d8\u30c3\u30c9\u30db\u30f3, C:\\Users\\\u7530\u4e2d, \u5c71\u7530\u4e2d",
+     L"[user]\u306e\u30d8\u30c3\u30c9\u30db\u30f3, C:\\Users\\[user], \u5c71\u7530\u4e2d"},
+    {"Cyrillic", L"VM-QA7", L"\u0410\u043d\u044f", {}, {}, L"\u0410\u041d\u042f-\u041f\u041a, iPhone (\u0410\u043d\u044f), \u0410\u043d\u044f\u0442\u0430",
+     L"[user]-\u041f\u041a, iPhone ([user]), \u0410\u043d\u044f\u0442\u0430"},
     {"no-break space", L"VM-QA7", L"Maria Lopez", {}, {}, L"Maria\u00a0Lopez AirPods", L"[user] AirPods"},
     // A name as a word, never the start of a longer one; a person's name
     // with a case ending: s of four letters or more, 's or s' of any.
@@ -120,6 +124,29 @@ const TextCase kTextCases[] = {
      L"OfficeClickToRun.exe, officesvcmgr.exe"},
     {"computer MEDIA", L"MEDIA", L"maria", {}, {}, L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs",
      L"MediaTek Wi-Fi 6 MT7921 Wireless LAN Card, MEDIAs"},
+    // A short name with the possessive apostrophe is a person's ("Jo's
+    // iPhone"), and the name's apostrophe may be the typographic one.
+    {"a short name's possessive", L"VM-QA7", L"Jo", {}, {}, L"Jo's iPhone, Jo\u2019s AirPods, Jo, Jon's, Jo'sx",
+     L"[user]'s iPhone, [user]\u2019s AirPods, Jo, Jon's, Jo'sx"},
+    {"Ed", L"VM-QA7", L"Ed", {}, {}, L"Ed's Pixel, Edge, MSEdge.exe, C:\\Users\\Ed\\x",
+     L"[user]'s Pixel, Edge, MSEdge.exe, C:\\Users\\[user]\\x"},
+    {"the name's apostrophe", L"VM-QA7", L"O'Brien", {}, {}, L"O\u2019Brien\u2019s iPhone, O'BRIEN",
+     L"[user]\u2019s iPhone, [user]"},
+    // Names that are words of the stock texts of a Windows machine: as the
+    // whole text, a path component or with the possessive only.
+    {"Office", L"VM-QA7", L"Office", {}, {}, L"Microsoft Office Document Image Writer, Office's laptop",
+     L"Microsoft Office Document Image Writer, [user]'s laptop"},
+    {"Media", L"VM-QA7", L"Media", {}, {}, L"Media Control Devices, C:\\Users\\Media\\x",
+     L"Media Control Devices, C:\\Users\\[user]\\x"},
+    {"computer MEDIA as a word", L"MEDIA", L"maria", {}, {}, L"Media Control Devices, \\\\MEDIA\\share",
+     L"Media Control Devices, \\\\[computer]\\share"},
+    {"Line", L"VM-QA7", L"Line", {}, {}, L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), Line's iPhone",
+     L"Line In (Realtek(R) Audio), Line 1 (Virtual Audio Cable), [user]'s iPhone"},
+    {"Home", L"VM-QA7", L"Home", {}, {}, L"DevHome.exe, HomeGroup, Windows 10 Home, C:\\Users\\Home\\x, Home's PC",
+     L"DevHome.exe, HomeGroup, Windows 10 Home, C:\\Users\\[user]\\x, [user]'s PC"},
+    {"Dell", L"VM-QA7", L"Dell", {}, {}, L"Dell Wireless 1830 802.11ac, Dell Audio", L"Dell Wireless 1830 802.11ac, Dell Audio"},
+    {"Lenovo", L"VM-QA7", L"Lenovo", {}, {}, L"Lenovo USB Ethernet, Lenovo EasyCamera",
+     L"Lenovo USB Ethernet, Lenovo EasyCamera"},
     {"genitives", L"VM-QA7", L"Maria", {}, {}, L"Marias AirPods, Maria's iPhone, Maria\u2019s Pixel, Marias' tablet",
      L"[user]s AirPods, [user]'s iPhone, [user]\u2019s Pixel, [user]s' tablet"},
     // The DNS domain where it stands as a name's last labels; a public suffix is no domain.
@@ -132,6 +159,14 @@ const TextCase kTextCases[] = {
     {"a public suffix alone", L"MARIA-PC", L"maria", {}, {}, L"printsrv.example, example.com",
      L"printsrv.example, example.com", L"example"},
     {"a public suffix of two labels", L"MARIA-PC", L"maria", {}, {}, L"printsrv.co.uk", L"printsrv.co.uk", L"co.uk"},
+    {"a domain that is a stock word", L"MARIA-PC", L"maria", {}, {},
+     L"Intel(R) Ethernet Connection I219-V, printsrv.intel.example, INTEL.EXAMPLE\\x, road.intel.examples",
+     L"Intel(R) Ethernet Connection I219-V, printsrv.[domain], [domain]\\x, road.intel.examples", L"intel.example"},
+    {"a domain ending another label", L"MARIA-PC", L"maria", {}, {}, L"road.example, fs.ad.example:445",
+     L"road.example, fs.[domain]:445", L"ad.example"},
+    {"a domain in full width and percent-encoded", L"MARIA-PC", L"maria", {}, {},
+     L"nas.\uff4c\uff4f\uff50\uff45\uff5a.example, smb://fs01%2Elopez%2Eexample/x, fs01.lo\u00adpez.example",
+     L"nas.[domain], smb://fs01%2E[domain]/x, fs01.[domain]", L"lopez.example"},
     // Other letter forms: full width, invisible format characters inside, percent-encoded.
     {"full-width letters", L"VM-QA7", L"maria", {}, {}, L"\uff2d\uff41\uff52\uff49\uff41 AirPods", L"[user] AirPods"},
     {"soft hyphen", L"VM-QA7", L"Maria", {}, {}, L"Ma\u00adria-wlan", L"[user]-wlan"},
@@ -139,6 +174,8 @@ const TextCase kTextCases[] = {
      L"[user]'s phone, [user]"},
     {"percent-encoded", L"VM-QA7", L"Maria Lopez", {}, {}, L"smb://nas/Maria%20Lopez/Scans, %4Daria%20lopez",
      L"smb://nas/[user]/Scans, [user]"},
+    {"a non-breaking hyphen", L"VM-QA7", L"Jean-Luc", {}, {}, L"Jean\u2011Luc's headset, JEAN\u2010LUC-PC",
+     L"[user]'s headset, [user]-PC"},
     {"percent-encoded UTF-8", L"VM-QA7", L"Jos\u00e9", {}, {}, L"C:%5CUsers%5CJos%C3%A9%5Cx, Jos%E9",
      L"C:%5CUsers%5C[user]%5Cx, Jos%E9"},
     // Hardware addresses with mixed separators and in three dash groups of four.
@@ -146,6 +183,13 @@ const TextCase kTextCases[] = {
      {"fe80:0:0:0:0:ff:fe00:1"}, L"MAC 52-54:3c-4d:5e-6f, 52:54-3C:4D-5E:6F", L"MAC 02-00-00-00-00-01, 02:00:00:00:00:01"},
     {"three dash groups of four", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
      {"fe80:0:0:0:0:ff:fe00:1"}, L"port 5254-3C4D-5E6F, 5254-3c4d-5e6f-0001", L"port 0200-0000-0001, 5254-3c4d-5e6f-0001"},
+    {"a known one spaced, dotted by octet, in two dash groups of six", L"VM-QA7", L"maria",
+     {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
+     L"52 54 3C 4D 5E 6F, 52.54.3c.4d.5e.6f, 52543c-4d5e6f, 10 20 30 40 50 60", 
+     L"02 00 00 00 00 01, 02.00.00.00.00.01, 020000-000001, 10 20 30 40 50 60"},
+    {"addresses in URLs and UNC paths", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"},
+     L"http://192.168.1.5:8080/x, \\\\192.168.1.5\\share, http://maria@192.168.1.5/",
+     L"http://10.0.0.1:8080/x, \\\\10.0.0.1\\share, http://[user]@10.0.0.1/"},
     // A name received damaged is no pattern.
     {"damaged name", L"VM-QA7", L"?????", {}, {}, L"?????? headset", L"?????? headset"},
 };
@@ -168,6 +212,37 @@ TEST(RedactionClasses, TextsOfEveryClass) {
     RedactionRun run;
     if (c.dnsDomain) run.facts.dnsDomains = {c.dnsDomain};
     EXPECT_EQ(RedactInRun(HostText(m, utf8), &run), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
+  }
+}
+
+// The device, driver, process and folder names of a typical Windows
+// machine stay byte for byte for users and computers named with common
+// short first names and with words those texts are made of.
+TEST(RedactionClasses, StockTextsStayForCommonNames) {
+  const std::vector<std::wstring> stock = {
+      L"C:\\Windows\\system32", L"C:\\Windows", L"Realtek PCIe GbE Family Controller",
+      L"Intel(R) Ethernet Connection (7) I219-V", L"Intel(R) Wi-Fi 6 AX201 160MHz",
+      L"Microsoft Kernel Debug Network Adapter", L"WAN Miniport (IKEv2)", L"Bluetooth Device (Personal Area Network)",
+      L"Speakers (Realtek(R) Audio)", L"Line In (Realtek(R) Audio)", L"Headphones (High Definition Audio Device)",
+      L"Microphone Array (Intel\u00ae Smart Sound Technology for Digital Microphones)", L"Intel(R) UHD Graphics 620",
+      L"Microsoft Basic Display Adapter", L"Generic PnP Monitor", L"Standard SATA AHCI Controller",
+      L"Samsung SSD 970 EVO Plus 1TB", L"USB Root Hub (USB 3.0)", L"HID-compliant mouse", L"Integrated Camera",
+      L"Microsoft Office Document Image Writer", L"Media Control Devices", L"System timer",
+      L"PCI Express Root Complex", L"ACPI x64-based PC", L"Dell Wireless 1830 802.11ac", L"Lenovo USB Ethernet",
+      L"Intel(R) Management Engine Interface #1", L"svchost.exe", L"explorer.exe", L"MsMpEng.exe",
+      L"SearchIndexer.exe", L"audiodg.exe", L"winlogon.exe", L"csrss.exe", L"lsass.exe", L"RuntimeBroker.exe",
+      L"OfficeClickToRun.exe", L"MicrosoftEdgeUpdate.exe", L"msedge.exe", L"AdobeARM.exe", L"Windows 10 Home",
+      L"Wine Adapter", L"winedevice.exe"};
+  for (const wchar_t* name : {L"Ann", L"Eva", L"Max", L"Jo", L"Li", L"Kim", L"Ben", L"Al", L"Ed", L"Ina", L"Office",
+                              L"Media", L"Home", L"User", L"Admin", L"Test", L"Win", L"Ada", L"Tim", L"Dev", L"Sam",
+                              L"Gene", L"Stan", L"Cam", L"Per", L"Aud", L"Len", L"Line", L"Dell", L"Lenovo"}) {
+    for (bool computer : {false, true}) {
+      Machine m;
+      (computer ? m.computer : m.user) = name;
+      m.texts = m.laterTexts = stock;
+      EXPECT_EQ(RedactAlone(HostText(m, true), nullptr), HostText(Redacted(m), true))
+          << (computer ? "computer " : "user ") << ToUtf8(name);
+    }
   }
 }
 

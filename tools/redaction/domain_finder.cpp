@@ -24,14 +24,18 @@ bool IsDomainOfItsOwn(const std::wstring& domain) {
   return true;
 }
 
-void FindDomain(const std::wstring& text, const std::wstring& domain, const std::wstring& placeholder,
+void FindDomain(const std::wstring& original, const std::wstring& domain, const std::wstring& placeholder,
                 std::vector<TextFind>* found) {
-  if (domain.empty() || text.size() < domain.size()) return;
+  if (domain.empty()) return;
+  // Matched as names are: in full width, percent-encoded, with invisible characters inside.
+  const MatchingView view = MatchingViewOf(original);
+  const std::wstring& text = view.text;
+  if (text.size() < domain.size()) return;
   const std::wstring folded = FoldedForNames(text);
   for (size_t at = folded.find(domain); at != std::wstring::npos; at = folded.find(domain, at + 1)) {
     const size_t end = at + domain.size();
     if (at > 0 && IsLabelCharacter(text[at - 1])) continue;
     if (end < text.size() && IsLabelCharacter(text[end])) continue;
-    found->push_back({at, end, placeholder});
+    found->push_back({view.Start(at), view.End(end), placeholder});
   }
 }

@@ -13,8 +13,9 @@
 // domain of anyone's).
 bool IsDomainOfItsOwn(const std::wstring& domain);
 
-// Every place `domain` (FoldedForNames of it) stands in `text` as whole
-// labels: no letter, digit or hyphen touches either end, a dot may
+// Every place `domain` (FoldedForNames of it) stands in `text`, read as names
+// are (MatchingViewOf: full width, percent-encoded, invisible characters
+// inside), as whole labels: no letter, digit or hyphen touches either end, a dot may
 // ("printsrv.lopez.example", "user@lopez.example", and "lopez.example.com",
 // where its labels name the organisation as well).
 void FindDomain(const std::wstring& text, const std::wstring& domain, const std::wstring& placeholder,

@@ -105,6 +105,9 @@ void FindHardwareAddresses(const std::wstring& text, const std::set<std::string>
       octets = SixOf(b);
     } else if (octetForm && ReadGroups(text, p, 6, 2, kColonOrDash, b, &end)) {
       octets = SixOf(b);  // written back with its first separator throughout
+    } else if ((separator == L' ' || separator == L'.') && ReadGroups(text, p, 6, 2, separator, b, &end) &&
+               known.count(SixOf(b))) {
+      octets = SixOf(b);  // octets apart by spaces or dots, which other numbers are too: known ones only
     } else if (ReadIdentifier(text, p, b, &end) && FromEui64(b, true, &octets)) {
       find.spelling = HardwareSpelling::kIdentifier;
     } else if ((ReadGroups(text, p, 3, 4, L'.', b, &end) || ReadGroups(text, p, 3, 4, L'-', b, &end)) &&
@@ -112,6 +115,9 @@ void FindHardwareAddresses(const std::wstring& text, const std::set<std::string>
       octets = SixOf(b);
       find.spelling = HardwareSpelling::kDotted;
       find.separator = text[p + 4];
+    } else if (ReadGroups(text, p, 2, 6, L'-', b, &end) && known.count(SixOf(b))) {
+      octets = SixOf(b);
+      find.spelling = HardwareSpelling::kHalves;
     } else if (ReadGroups(text, p, 1, 12, 0, b, &end) && known.count(SixOf(b))) {
       octets = SixOf(b);
       find.spelling = HardwareSpelling::kBare;
@@ -149,6 +155,10 @@ std::wstring SpelledHardware(const unsigned char o[6], const HardwareFind& as) {
       break;
     case HardwareSpelling::kBare:
       _snprintf(text, sizeof text, up ? "%02X%02X%02X%02X%02X%02X" : "%02x%02x%02x%02x%02x%02x", o[0], o[1], o[2], o[3],
+                o[4], o[5]);
+      break;
+    case HardwareSpelling::kHalves:
+      _snprintf(text, sizeof text, up ? "%02X%02X%02X-%02X%02X%02X" : "%02x%02x%02x-%02x%02x%02x", o[0], o[1], o[2], o[3],
                 o[4], o[5]);
       break;
     case HardwareSpelling::kDotted:

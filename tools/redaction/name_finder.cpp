@@ -22,6 +22,8 @@ wchar_t FoldedUnit(wchar_t c) {
     case 0x0131: return L'I';    // dotless i
     case 0x00DF: return 0x1E9E;  // sharp s
     case 0x00A0: case 0x2007: case 0x202F: case 0x3000: return L' ';
+    case 0x2019: case 0x02BC: return L'\'';  // the typographic apostrophe ("O\u2019Brien\u2019s iPhone")
+    case 0x2010: case 0x2011: return L'-';  // hyphen and non-breaking hyphen ("Jean\u2011Luc")
     default: return (c >= 0x2000 && c <= 0x200A) ? L' ' : c;
   }
 }
@@ -75,9 +77,21 @@ bool IsWordCharacterAt(const std::wstring& text, size_t pos, bool* letter) {
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Names Windows and setup give accounts and machines by default, which are
-// ordinary words too ("Admin Tools", "USB Root Hub"); upper case.
-const wchar_t* const kGenericNames[] = {L"ADMINISTRATOR", L"ADMIN", L"GUEST", L"USER", L"OWNER", L"DEFAULT",
+// ordinary words too ("Admin Tools", "USB Root Hub", "User's Guide"); upper case.
+const wchar_t* const kDefaultNames[] = {L"ADMINISTRATOR", L"ADMIN",  L"GUEST",  L"USER", L"OWNER", L"DEFAULT",
                                         L"DEFAULTACCOUNT", L"PUBLIC", L"ROOT", L"SYSTEM", L"TEST"};
+
+// Names people and makers' setups give that are words of a Windows
+// machine's stock texts: "Microsoft Office Document Image Writer", "Media
+// Control Devices", "Windows 10 Home", "Line In (Realtek(R) Audio)", "Dell
+// Wireless 1830", "Lenovo USB Ethernet"; upper case.
+const wchar_t* const kStockWordNames[] = {L"OFFICE", L"MEDIA", L"HOME", L"LINE",  L"DELL",
+                                          L"LENOVO", L"ACER",  L"ASUS", L"TOSHIBA"};
+
+template <size_t N>
+bool IsOneOf(const std::wstring& folded, const wchar_t* const (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names), [&folded](const wchar_t* n) { return folded == n; });
+}
 
 bool IsAsciiVowel(wchar_t c) { return c == L'A' || c == L'E' || c == L'I' || c == L'O' || c == L'U' || c == L'Y'; }
 
@@ -121,6 +135,14 @@ size_t CaseEndingEnd(const std::wstring& folded, size_t end, const std::wstring&
   return 0;
 }
 
+// Whether the possessive 's (folded: ' or \u2019 as ') stands at `end` of
+// the folded text, with no letter or digit after it.
+bool PossessiveAt(const std::wstring& text, const std::wstring& folded, size_t end) {
+  if (end + 2 > folded.size() || folded[end] != L'\'' || folded[end + 1] != L'S') return false;
+  bool letter = false;
+  return end + 2 == text.size() || !IsWordCharacterAt(text, end + 2, &letter);
+}
+
 // The word rule. A name found (folded) at [start, end) of a text stands
 // there as a word of its own when no letter or digit touches its start, and
 // - no letter or digit follows it, or a letter of another script does
@@ -136,11 +158,18 @@ size_t CaseEndingEnd(const std::wstring& folded, size_t end, const std::wstring&
 //   "\\VM\share").
 // So a short or generic name ("a", "admin", "user") is replaced only as a
 // whole text or a whole path component: "audiodg.exe", "Admin Tools",
-// "Speakers (a)" and "C:\Tools\admin.exe" stay as they are.
+// "Speakers (a)" and "C:\Tools\admin.exe" stay as they are; a user's of two
+// letters or more, not a default one, also with the possessive 's ("Jo's
+// iPhone").
 bool NameStandsAsWord(const std::wstring& text, const std::wstring& folded, size_t start, size_t end,
                       const RedactedName& name) {
   const bool atStart = start == 0, atEnd = end == text.size();
   if (!atStart && IsWordCharacterBefore(text, start)) return false;
+  // A user's name of two letters or more with the possessive ("Jo's
+  // iPhone", "Line's iPhone") is a person's, short or a word; a default
+  // one ("User's Guide") is not.
+  if (name.person && name.folded.size() >= 2 && !IsOneOf(name.folded, kDefaultNames) && PossessiveAt(text, folded, end))
+    return true;
   bool letter = false;
   if (!atEnd && IsWordCharacterAt(text, end, &letter)) {
     if (!letter) return false;  // "maria2", and "VM-QA7X" is another machine
@@ -212,8 +241,7 @@ std::wstring FoldedForNames(const std::wstring& text) {
 }
 
 bool IsDistinctiveName(const std::wstring& folded) {
-  for (const wchar_t* generic : kGenericNames)
-    if (folded == generic) return false;
+  if (IsOneOf(folded, kDefaultNames) || IsOneOf(folded, kStockWordNames)) return false;
   const bool ascii = std::all_of(folded.begin(), folded.end(), [](wchar_t c) { return c < 0x80; });
   return folded.size() >= 3 || (!ascii && folded.size() >= 2);
 }

@@ -36,12 +36,14 @@ bool IsWordCharacter(wchar_t c);
 // case pairs Wine's table lacks or a person writes either way: final sigma
 // with sigma, the Greek capitals with tonos with their plain capitals, dotted
 // capital I and dotless i with I, capital sharp s with sharp s; every space
-// (no-break, figure, ideographic) is a space.
+// (no-break, figure, ideographic) is a space, the typographic apostrophe an
+// apostrophe and the (non-breaking) hyphen a hyphen-minus.
 std::wstring FoldedForNames(const std::wstring& text);
 
 // A name that is unlikely to be a word of another text: not one of the
-// names Windows and setup give by default, and three characters long at
-// least (two when one of them is not ASCII).
+// names Windows and setup give by default nor a word of the stock texts
+// ("Office", "Media", "Line", "Dell"), and three characters long at least
+// (two when one of them is not ASCII).
 bool IsDistinctiveName(const std::wstring& folded);
 
 // A name that can serve as a pattern: not empty, and not received damaged

@@ -100,11 +100,13 @@ function addressLabel(t) {
 }
 
 // The host's stand-in for a hardware address, 02-00-00-00-HH-LL, in each
-// spelling it writes: six octets, eight (EUI-64, plain or modified), twelve
-// hex digits, three dotted or dashed groups, an interface identifier alone.
+// spelling it writes: six octets (apart by '-', ':', spaces or dots), eight
+// (EUI-64, plain or modified), twelve hex digits, three dotted or dashed
+// groups, two groups of six, an interface identifier alone.
 const HH = "[0-9A-Fa-f]{2}";
 const HARDWARE = new RegExp("^(?:" + [
-  "02(-00){3}(-" + HH + "){2}", "02(:00){3}(:" + HH + "){2}",
+  "02(-00){3}(-" + HH + "){2}", "02(:00){3}(:" + HH + "){2}", "02( 00){3}( " + HH + "){2}",
+  "02(\\.00){3}(\\." + HH + "){2}", "020000-00" + HH + HH,
   "0[02]-00-00-[fF]{2}-[fF][eE]-00(-" + HH + "){2}", "0[02]:00:00:[fF]{2}:[fF][eE]:00(:" + HH + "){2}",
   "02000000" + HH + HH, "0200\\.0000\\." + HH + HH, "0200-0000-" + HH + HH, "0:[fF]{2}:[fF][eE]00:[0-9A-Fa-f]{1,4}",
 ].join("|") + ")$");
@@ -122,7 +124,7 @@ function labelOf(run) {
 // where a letter or digit touches it (but letters may come before the
 // twelve-digit stand-in), and a full stop or colon that ends a
 // sentence after an address is no part of it.
-const RUN = /\[computer\]|\[user\]|\[domain\]|0200-0000-[0-9A-Fa-f]{4}|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
+const RUN = /\[computer\]|\[user\]|\[domain\]|0200-0000-[0-9A-Fa-f]{4}|020000-00[0-9A-Fa-f]{4}|02(?: 00){3}(?: [0-9A-Fa-f]{2}){2}|0[02](?:[-:][0-9A-Fa-f]{2}){7}|02(?:[-:][0-9A-Fa-f]{2}){5}|[0-9A-Fa-f:.]+/g;
 const WORD = /[0-9A-Za-z]/;
 
 function placeholderAt(s, m) {
@@ -131,7 +133,8 @@ function placeholderAt(s, m) {
   // Twelve hex digits may follow letters, as in an adapter's name (enx020000000001).
   if (m.index > 0 && WORD.test(s[m.index - 1]) && !BARE_HARDWARE.test(run)) return null;
   // A longer run of octets is no hardware address of the host's.
-  if (HARDWARE.test(run) && /^[-:][0-9A-Fa-f]/.test(s.slice(m.index + run.length))) return null;
+  const further = run.includes(" ") ? /^ [0-9A-Fa-f]/ : /^[-:][0-9A-Fa-f]/;
+  if (HARDWARE.test(run) && further.test(s.slice(m.index + run.length))) return null;
   for (;;) {
     const after = s[m.index + run.length];
     const label = after !== undefined && WORD.test(after) ? "" : labelOf(run);
