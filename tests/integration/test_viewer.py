@@ -378,7 +378,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertRegex(vp.viewer_text(), r"script-src 'sha256-[A-Za-z0-9+/]{43}='; style-src 'sha256-[A-Za-z0-9+/]{43}='")
 
     def test_a_report_followed_by_nuls_as_a_host_saves_it(self):
-        buffer = bytearray(307200)
+        buffer = bytearray(2 * vantrel_wine.RESULT_BUFFER_UNITS)
         whole = self.text.encode("utf-16-le") + b"\0\0"
         buffer[:len(whole)] = whole
         cases = [

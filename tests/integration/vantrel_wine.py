@@ -31,6 +31,8 @@ BITS = _build_bits(BUILD)
 BUILD32 = os.environ.get("VANTREL_BUILD32")
 DIST32 = os.path.join(BUILD32, "dist") if BUILD32 else None
 LOG_NAME = "device_log_debug.txt"
+# The result buffer's UTF-16 units, terminator included: kResultBufferUnits of src/query/result_buffer_size.h.
+RESULT_BUFFER_UNITS = 153600
 # scripts/setup.sh compiles the double-byte locales here; Wine maps the UTF-8
 # file names of Linux through them.
 LOCALES = os.path.join(ROOT, ".deps", "locale")
