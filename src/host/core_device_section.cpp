@@ -1,6 +1,7 @@
 #include "host/core_device_section.h"
 
 #include "cJSON.h"
+#include "host/disk_info.h"
 #include "host/system_info.h"
 #include "process/measured_clock.h"
 #include "query/diagnostic_log.h"

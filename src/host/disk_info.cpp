@@ -1,5 +1,5 @@
 #include "cJSON.h"
-#include "host/core_device_section.h"
+#include "host/disk_info.h"
 #include "host/host_platform.h"
 #include "query/diagnostic_log.h"
 #include "query/text_helpers.h"

@@ -5,6 +5,7 @@
 #include "cJSON.h"
 #include "devclass/class_device_name.h"
 #include "media/array_objects.h"
+#include "media/display_memory.h"
 #include "query/diagnostic_log.h"
 #include "query/text_helpers.h"
 

@@ -3,7 +3,7 @@
 #include <ddraw.h>
 
 #include "media/adapter_video_memory.h"
-#include "media/display_card.h"
+#include "media/display_memory.h"
 #include "media/media_platform.h"
 
 static_assert(sizeof(DDCAPS) == 380, "DDCAPS of the DirectX 7 headers");
