@@ -22,7 +22,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
-REPORT_MAX_UNITS = 153599
 
 
 def text_of(report):
@@ -37,7 +36,7 @@ def largest(report, prefix, skew):
     while True:
         processes.append(dict(template, name="%s-%04d.exe" % (prefix, len(processes)), cpu_usage=(len(processes) + skew) % 7))
         r["process"]["process"]["count"] = len(processes)
-        if len(text_of(r)) > REPORT_MAX_UNITS - 150:
+        if len(text_of(r)) > vp.REPORT_MAX_UNITS - 150:
             return r
 
 

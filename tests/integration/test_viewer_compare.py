@@ -222,7 +222,7 @@ class FindAndTakeAway(vp.RealReportViewerTest):
                 info.append({"name": "%s-%d.exe" % (prefix, len(info)), "cpu_usage": 0, "mem": "2.00 MB", "vmem": "1.00 MB"})
             report["process"]["process"]["count"] = len(info)
             text = report_text(report)
-            self.assertLess(len(text), 153599)
+            self.assertLess(len(text), vp.REPORT_MAX_UNITS)
             return text
 
         old, new = filled("before"), filled("after")
