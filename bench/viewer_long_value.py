@@ -11,7 +11,6 @@ ratios to the plain report within the same run.
 Writes bench/results/viewer_long_value.md."""
 import copy
 import datetime
-import json
 import os
 import subprocess
 import sys
@@ -47,7 +46,7 @@ def main():
     cases = [("plain report (%d processes)" % len(report["process"]["process"]["info"]), report),
              ("computer name of %d characters" % LENGTH, computer),
              ("process name of %d characters" % (LENGTH + 4), process)]
-    texts = [json.dumps(r, indent="\t", ensure_ascii=False) for _, r in cases]
+    texts = [vantrel_wine.report_text(r) for _, r in cases]
     folder = tempfile.mkdtemp(prefix="vantrel-bench-")
     path = os.path.join(folder, "page.html")
     with open(path, "w", encoding="utf-8") as f:

@@ -42,10 +42,6 @@ PROGRAMS = ["chrome.exe", "msedge.exe", "OUTLOOK.EXE", "WINWORD.EXE", "Teams.exe
             "\u4f1a\u8a08\u30bd\u30d5\u30c8.exe", "SearchIndexer.exe", "MsMpEng.exe", "spoolsv.exe", "RuntimeBroker.exe"]
 
 
-def text_of(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
-
-
 def variant(report, rng, machine, call):
     """One machine's report: its own name, Windows, adapters and a few hundred processes."""
     r = json.loads(json.dumps(report))
@@ -76,7 +72,7 @@ def make_folder(report, log_block, folder, machines):
         os.makedirs(where)
         blocks = []
         for k in range(1, REPORTS_EACH + 1):
-            text = text_of(variant(report, rng, m, k))
+            text = vantrel_wine.report_text(variant(report, rng, m, k))
             sizes.append(len(text))
             with open(os.path.join(where, "report-%d.json" % k), "w", encoding="utf-8") as f:
                 f.write(text)
