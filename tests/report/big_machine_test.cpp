@@ -63,13 +63,9 @@ const BigMachine kMachines[] = {
 // own, outside a call: nothing shortens them there.
 cJSON* WholeReport(const BigMachine& machine) {
   LayOutBigMachine(machine, "");
-  const CollectorSet& c = ReportCollectors();
-  cJSON* root = cJSON_CreateObject();
-  EXPECT_EQ(c.media(cJSON_AddObjectToObject(root, "media")), 0);
-  EXPECT_EQ(c.process(cJSON_AddObjectToObject(root, "process")), 0);
-  cJSON* net = cJSON_AddObjectToObject(root, "net");
-  EXPECT_EQ(c.net(cJSON_AddObjectToObject(net, "networkCard")), 0);
-  EXPECT_EQ(c.devices(cJSON_AddArrayToObject(root, "devices"), 0), 0);
+  std::vector<int> statuses;
+  cJSON* root = CollectSections(ReportCollectors(), &statuses);
+  EXPECT_EQ(statuses, std::vector<int>(6, 0)) << "every collector succeeds on its own";
   return root;
 }
 
