@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
+import test_kit  # noqa: F401  (the tests' helpers on the module path)
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
