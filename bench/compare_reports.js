@@ -13,7 +13,7 @@ const { execFileSync } = require("node:child_process");
 const { compareReports, changeText } = require("../viewer/src/compare.js");
 const { data, copy, num, typicalMachine } = require("../tests/viewer/report_fixture.js");
 
-const REPORT_MAX_UNITS = 153599;
+const { REPORT_MAX_UNITS } = require("../viewer/src/shape.js");
 const runs = Number(process.argv[2]) || 50;
 
 function guid(i) {

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "bench_clock.h"
+#include "query/result_buffer_size.h"
 #include "report_redaction.h"
 
 namespace {
 
-const size_t kLargestReport = 153599;  // UTF-16 units
+const size_t kLargestReport = kResultBufferUnits - 1;  // UTF-16 units
 
 size_t Utf16Units(const std::string& utf8) {
   size_t units = 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_clock.h"
 #include "big_machine.h"
@@ -44,32 +45,6 @@ const BigMachine kMachines[] = {
 };
 
 long long Units(const char* text) { return MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0); }
-
-// The tree of one call, built as the entry point builds it, with the
-// collectors' offers open.
-cJSON* CollectedTree() {
-  const CollectorSet& c = ReportCollectors();
-  cJSON* root = cJSON_CreateObject();
-  cJSON* media = cJSON_CreateObject();
-  c.media(media);
-  cJSON_AddItemToObject(root, "media", media);
-  cJSON* process = cJSON_CreateObject();
-  c.process(process);
-  cJSON_AddItemToObject(root, "process", process);
-  cJSON* core = cJSON_CreateObject();
-  c.coreDevice(core);
-  cJSON_AddItemToObject(root, "coreDevice", core);
-  cJSON* system = cJSON_CreateObject();
-  c.system(system);
-  cJSON_AddItemToObject(root, "system", system);
-  cJSON* net = cJSON_CreateObject();
-  c.net(cJSON_AddObjectToObject(net, "networkCard"));
-  cJSON_AddItemToObject(root, "net", net);
-  cJSON* devices = cJSON_CreateArray();
-  c.devices(devices, 0);
-  cJSON_AddItemToObject(root, "devices", devices);
-  return root;
-}
 
 // The items of the audio, address and class lists, kept or on the machine.
 int OtherItems(const cJSON* root) {
@@ -110,7 +85,9 @@ int main(int argc, char** argv) {
 
       LayOutBigMachine(machine, "");
       BeginListOffers();
-      cJSON* root = CollectedTree();
+      // The tree of one call, with the collectors' offers open.
+      std::vector<int> statuses;
+      cJSON* root = CollectSections(ReportCollectors(), &statuses);
       allOthers = OtherItems(root);
       allNames = Listed(root, false);
       t0 = Seconds();

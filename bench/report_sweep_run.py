@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "integration"))
+import test_kit  # noqa: F401  (the tests' helpers on the module path)
 import report_sweep  # noqa: E402
 import vantrel_wine  # noqa: E402
 

@@ -11,14 +11,13 @@ ratios to the plain report within the same run.
 Writes bench/results/viewer_long_value.md."""
 import copy
 import datetime
-import json
 import os
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
+import test_kit  # noqa: F401  (the tests' helpers on the module path)
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
@@ -47,7 +46,7 @@ def main():
     cases = [("plain report (%d processes)" % len(report["process"]["process"]["info"]), report),
              ("computer name of %d characters" % LENGTH, computer),
              ("process name of %d characters" % (LENGTH + 4), process)]
-    texts = [json.dumps(r, indent="\t", ensure_ascii=False) for _, r in cases]
+    texts = [vantrel_wine.report_text(r) for _, r in cases]
     folder = tempfile.mkdtemp(prefix="vantrel-bench-")
     path = os.path.join(folder, "page.html")
     with open(path, "w", encoding="utf-8") as f:

@@ -10,7 +10,6 @@ around the page's own calls; each is the median of RUNS page loads.
 Writes bench/results/viewer_page.md."""
 import copy
 import datetime
-import json
 import os
 import statistics
 import subprocess
@@ -18,15 +17,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
+import test_kit  # noqa: F401  (the tests' helpers on the module path)
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
-REPORT_MAX_UNITS = 153599
-
-
-def text_of(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
 
 
 def largest(report, prefix, skew):
@@ -37,7 +31,7 @@ def largest(report, prefix, skew):
     while True:
         processes.append(dict(template, name="%s-%04d.exe" % (prefix, len(processes)), cpu_usage=(len(processes) + skew) % 7))
         r["process"]["process"]["count"] = len(processes)
-        if len(text_of(r)) > REPORT_MAX_UNITS - 150:
+        if len(vantrel_wine.report_text(r)) > vp.REPORT_MAX_UNITS - 150:
             return r
 
 
@@ -80,9 +74,9 @@ def main():
     template = crafted["process"]["process"]["info"][0]
     crafted["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i, cpu_usage=i % 97) for i in range(140000)]
     crafted["process"]["process"]["count"] = 140000
-    cases = [("largest report (%d processes, %d units), compared with one a call later" % (len(first["process"]["process"]["info"]), len(text_of(first))),
-              text_of(first), text_of(later)),
-             ("crafted file (140000 processes, %d units)" % len(text_of(crafted)), text_of(crafted), None)]
+    cases = [("largest report (%d processes, %d units), compared with one a call later" % (len(first["process"]["process"]["info"]), len(vantrel_wine.report_text(first))),
+              vantrel_wine.report_text(first), vantrel_wine.report_text(later)),
+             ("crafted file (140000 processes, %d units)" % len(vantrel_wine.report_text(crafted)), vantrel_wine.report_text(crafted), None)]
     lines = ["# The report viewer page in headless Chromium", "",
              "Measured %s UTC on %d cores, load average %s, commit %s, by `bench/viewer_page.py %d`." % (
                  datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),

@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "integration"))
+import test_kit  # noqa: F401  (the tests' helpers on the module path)
 import vantrel_wine  # noqa: E402
 import viewer_page as vp  # noqa: E402
 
@@ -40,10 +40,6 @@ WINDOWS = ["Windows 7 Service Pack 1", "Windows 10 Pro", "Windows 11 Pro", "Wind
 ADAPTERS = ["Intel(R) UHD Graphics 620", "NVIDIA GeForce GTX 1050", "AMD Radeon RX 580", "Microsoft Basic Display Adapter"]
 PROGRAMS = ["chrome.exe", "msedge.exe", "OUTLOOK.EXE", "WINWORD.EXE", "Teams.exe", "OneDrive.exe", "AcroRd32.exe",
             "\u4f1a\u8a08\u30bd\u30d5\u30c8.exe", "SearchIndexer.exe", "MsMpEng.exe", "spoolsv.exe", "RuntimeBroker.exe"]
-
-
-def text_of(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
 
 
 def variant(report, rng, machine, call):
@@ -76,7 +72,7 @@ def make_folder(report, log_block, folder, machines):
         os.makedirs(where)
         blocks = []
         for k in range(1, REPORTS_EACH + 1):
-            text = text_of(variant(report, rng, m, k))
+            text = vantrel_wine.report_text(variant(report, rng, m, k))
             sizes.append(len(text))
             with open(os.path.join(where, "report-%d.json" % k), "w", encoding="utf-8") as f:
                 f.write(text)

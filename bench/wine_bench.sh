@@ -26,7 +26,7 @@ bench_setup() {
   [ -f "$bench_query" ] || { echo "build vantrel-query first: $bench_query is missing" >&2; exit 1; }
   work=$(mktemp -d "/tmp/vantrel-bench-$1.XXXXXX")
   trap bench_cleanup EXIT
-  i686-w64-mingw32-gcc -O2 -o "$work/idle_child.exe" "$bench_here/idle_child.c"
+  i686-w64-mingw32-gcc -O2 -o "$work/idle_child.exe" "$bench_root/tests/support/idle_child.c"
   cp "$bench_dist/Vantrel.dll" "$bench_query" "$work/"
   "$bench_root/scripts/wine-session.sh" start
 }

@@ -1,14 +1,16 @@
 #include "host/core_device_section.h"
 
 #include "cJSON.h"
+#include "host/disk_info.h"
 #include "host/system_info.h"
 #include "process/measured_clock.h"
 #include "query/diagnostic_log.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 int GetCPUInfo(cJSON* cpu) {
   const SystemInfo* info = EnsureSystemInfo();
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   cJSON_AddStringToObject(cpu, "vendor", info->cpuVendor);
   cJSON_AddStringToObject(cpu, "brand", info->cpuBrand);
   cJSON_AddStringToObject(cpu, "type", info->cpuType);
@@ -20,7 +22,7 @@ int GetCPUInfo(cJSON* cpu) {
 
 int GetMemInfo(cJSON* mem) {
   const SystemInfo* info = EnsureSystemInfo();
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   // Figures of the record's first fill, not of this query.
   AddByteSizeString(mem, "pageSize", info->pageSize);
   AddByteSizeString(mem, "totalPhys", static_cast<double>(info->totalPhys));
@@ -38,18 +40,18 @@ int GetCoreDeviceInfo(cJSON* section) {
   cJSON* disk = cJSON_AddObjectToObject(section, "disk");
   cJSON* cpu = cJSON_AddObjectToObject(section, "cpu");
   cJSON* mem = cJSON_AddObjectToObject(section, "mem");
-  if (disk == nullptr || cpu == nullptr || mem == nullptr) return -1;
-  if (GetDiskInfo(disk) == -1) {
+  if (disk == nullptr || cpu == nullptr || mem == nullptr) return kFailed;
+  if (IsFailure(GetDiskInfo(disk))) {
     LogLine("GetCoreDeviceInfo : GetDiskInfo fail!\n");
-    return -1;
+    return kFailed;
   }
-  if (GetCPUInfo(cpu) == -1) {
+  if (IsFailure(GetCPUInfo(cpu))) {
     LogLine("GetCoreDeviceInfo : GetCPUInfo fail!\n");
-    return -1;
+    return kFailed;
   }
-  if (GetMemInfo(mem) == -1) {
+  if (IsFailure(GetMemInfo(mem))) {
     LogLine("GetCoreDeviceInfo : GetMemInfo fail!\n");
-    return -1;
+    return kFailed;
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 #include "cJSON.h"
-#include "host/core_device_section.h"
+#include "host/disk_info.h"
 #include "host/host_platform.h"
 #include "query/diagnostic_log.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 namespace {
@@ -57,7 +58,7 @@ int FillDriveEntry(cJSON* info, const char* root) {
     return LeaveDriveOut(root, "GetDiskFreeSpaceA");
 
   cJSON* entry = cJSON_CreateObject();
-  if (entry == nullptr) return -1;
+  if (entry == nullptr) return kFailed;
   cJSON_AddItemToArray(info, entry);
   cJSON_AddStringToObject(entry, "name", root);
   AddByteSizeString(entry, "qwTotalBytes", static_cast<double>(total.QuadPart));
@@ -71,7 +72,7 @@ int FillDriveEntry(cJSON* info, const char* root) {
 
 int GetDiskInfo(cJSON* disk) {
   cJSON* info = cJSON_AddArrayToObject(disk, "info");
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
 
   DWORD filled = 0;
   char* list = ReadDriveList(&filled);
@@ -82,9 +83,9 @@ int GetDiskInfo(cJSON* disk) {
     const char root[] = {entry[0], ':', '\\', '\0'};
     // A drive left out (kDriveLeftOut) is still a letter of the list, which
     // "count" counts whatever the drive's type.
-    if (FillDriveEntry(info, root) == -1) {
+    if (IsFailure(FillDriveEntry(info, root))) {
       host_platform::free(list);
-      return -1;
+      return kFailed;
     }
   }
   cJSON_AddNumberToObject(disk, "count", entries);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/host_platform.h"
-#include "host/system_info.h"
+#include "host/processor_info.h"
 #include "process/processor_count.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "host/host_platform.h"
 #include "host/os_version_text.h"
+#include "host/processor_info.h"
 
 static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX must have the size its dwLength is given");
 

@@ -2,10 +2,11 @@
 
 #include "cJSON.h"
 #include "host/system_info.h"
+#include "query/status.h"
 
 int FillOSObject(cJSON* os) {
   const SystemInfo* info = EnsureSystemInfo();
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   cJSON_AddStringToObject(os, "osVersion", info->osVersion);
   cJSON_AddNumberToObject(os, "osBit", info->is64BitOS ? 64 : 32);
   return 0;
@@ -13,7 +14,7 @@ int FillOSObject(cJSON* os) {
 
 int FillNameObject(cJSON* name) {
   const SystemInfo* info = EnsureSystemInfo();
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   cJSON_AddStringToObject(name, "computerName", info->computerName);
   cJSON_AddStringToObject(name, "userName", info->userName);
   return 0;
@@ -21,7 +22,7 @@ int FillNameObject(cJSON* name) {
 
 int FillDirObject(cJSON* dir) {
   const SystemInfo* info = EnsureSystemInfo();
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   cJSON_AddStringToObject(dir, "sysDir", info->sysDir);
   cJSON_AddStringToObject(dir, "winDir", info->winDir);
   return 0;
@@ -33,9 +34,9 @@ int GetOSSystemInfo(cJSON* section) {
   cJSON* os = cJSON_AddObjectToObject(section, "os");
   cJSON* name = cJSON_AddObjectToObject(section, "name");
   cJSON* dir = cJSON_AddObjectToObject(section, "dir");
-  if (os == nullptr || name == nullptr || dir == nullptr) return -1;
-  if (FillOSObject(os) == -1) return -1;
-  if (FillNameObject(name) == -1) return -1;
-  if (FillDirObject(dir) == -1) return -1;
+  if (os == nullptr || name == nullptr || dir == nullptr) return kFailed;
+  if (IsFailure(FillOSObject(os))) return kFailed;
+  if (IsFailure(FillNameObject(name))) return kFailed;
+  if (IsFailure(FillDirObject(dir))) return kFailed;
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "media/media_platform.h"
 #include "query/ansi_characters.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 namespace {
@@ -113,11 +114,11 @@ bool AudioDeviceWindowsCore::WholeEndpointId(EDataFlow direction, uint16_t index
 int AudioDeviceWindowsCore::ReadEndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits],
                                            bool* whole) {
   IMMDeviceCollection* collection = CollectionOf(direction);
-  if (collection == nullptr) return -1;
+  if (collection == nullptr) return kFailed;
   IMMDevice* endpoint = nullptr;
   if (FAILED(collection->Item(index, &endpoint)) || endpoint == nullptr) {
     Release(endpoint);
-    return -1;
+    return kFailed;
   }
   LPWSTR id = nullptr;
   if (endpoint->GetId(&id) == S_OK && id != nullptr) {
@@ -133,7 +134,7 @@ int AudioDeviceWindowsCore::ReadEndpointId(EDataFlow direction, uint16_t index, 
 
 int AudioDeviceWindowsCore::EndpointName(EDataFlow direction, uint16_t index, char* name, char* id) {
   int16_t count = CountOf(direction);
-  if (count == -1 || index > count - 1 || name == nullptr) return -1;
+  if (count == -1 || index > count - 1 || name == nullptr) return kFailed;
   memset(name, 0, kDeviceNameSize);
   if (id != nullptr) memset(id, 0, kEndpointIdSize);
   wchar_t text[kEndpointTextUnits] = {};

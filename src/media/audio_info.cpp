@@ -9,6 +9,7 @@
 #include "media/wave_devices.h"
 #include "media/wave_endpoints.h"
 #include "query/diagnostic_log.h"
+#include "query/status.h"
 
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of 32-bit Windows");
 
@@ -25,9 +26,9 @@ DWORD MajorVersion() {
 }
 
 int ListLegacyDevices(cJSON* playout, cJSON* playoutList, cJSON* recording, cJSON* recordingList) {
-  if (AudioPlayoutWaveWin(playout, playoutList) == -1 || AudioRecordingWaveWin(recording, recordingList) == -1) {
+  if (IsFailure(AudioPlayoutWaveWin(playout, playoutList)) || IsFailure(AudioRecordingWaveWin(recording, recordingList))) {
     LogLine("[ERROR] AudioPlayoutWaveWin or AudioRecordingWaveWin fail\n");
-    return -1;
+    return kFailed;
   }
   return 0;
 }
@@ -79,7 +80,7 @@ void ListNoEndpoints(cJSON* playout, cJSON* recording) {
 // host in an AppContainer) there are no endpoints to list, which costs the
 // audio lists only.
 int ListCoreAudioDevices(cJSON* playout, cJSON* playoutList, cJSON* recording, cJSON* recordingList) {
-  if (playout == nullptr || playoutList == nullptr || recording == nullptr || recordingList == nullptr) return -1;
+  if (playout == nullptr || playoutList == nullptr || recording == nullptr || recordingList == nullptr) return kFailed;
   AudioDeviceWindowsCore audio;
   if (FAILED(audio.EnumeratorCreation())) {
     LogLine("[WARNING] GetAudioInfo: MMDeviceEnumerator fail! error: 0x%08lX\n",
@@ -88,12 +89,12 @@ int ListCoreAudioDevices(cJSON* playout, cJSON* playoutList, cJSON* recording, c
     return 0;
   }
   int16_t playoutCount = audio.PlayoutDevices();
-  if (playoutCount == -1) return -1;
+  if (playoutCount == -1) return kFailed;
   ListEndpoints(audio, playoutCount, kPlayoutEndpoints, playout, playoutList);
   int16_t recordingCount = audio.RecordingDevices();
   if (recordingCount == -1) {
     LogLine("audio.RecordingDevices fail\n");
-    return -1;
+    return kFailed;
   }
   ListEndpoints(audio, recordingCount, kRecordingEndpoints, recording, recordingList);
   return 0;

@@ -5,7 +5,9 @@
 #include "cJSON.h"
 #include "devclass/class_device_name.h"
 #include "media/array_objects.h"
+#include "media/display_memory.h"
 #include "query/diagnostic_log.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 static_assert(kAdapterNameSize == static_cast<int>(kDeviceNameBufferSize), "the class lookup fills 1000 bytes");
@@ -18,7 +20,7 @@ void AddDisplayMemory(cJSON* displayCard) {
   cJSON* mem = cJSON_AddObjectToObject(displayCard, "mem");
   if (mem == nullptr) return;
   uint64_t total = 0, local = 0;
-  if (GetDisplayMemory(&total, &local) == -1) {
+  if (IsFailure(GetDisplayMemory(&total, &local))) {
     LogLine("[ERROR] GetDisplayMemory fail\n");
     cJSON_AddStringToObject(mem, "totalMemory", "Unknown");
     cJSON_AddStringToObject(mem, "dedicateMemory", "Unknown");
@@ -32,7 +34,7 @@ int GetDisplayCardInfo(cJSON* displayCard) {
   char name[kAdapterNameSize];
   memset(name, 0, sizeof name);
   cJSON* info = cJSON_AddArrayToObject(displayCard, "info");
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   int count = 0;
   // The status is not looked at: an index that yields no name ends the list.
   for (uint32_t index = 0; index < kMaxDisplayAdapters; ++index) {

@@ -22,8 +22,3 @@ int ReadDisplayAdapterName(uint32_t index, char (&name)[kAdapterNameSize]);
 // Adds "mem" with "totalMemory" and "dedicateMemory" ("Unknown" when the
 // video memory cannot be queried); without "mem" nothing is queried.
 void AddDisplayMemory(cJSON* displayCard);
-
-// The total and local video memory in bytes: the adapter's 64-bit figures
-// where the system tells them (QueryAdapterVideoMemory), else DirectDraw's
-// 32-bit ones. 0, or -1 with the outputs untouched.
-int GetDisplayMemory(uint64_t* totalBytes, uint64_t* localBytes);

@@ -3,8 +3,9 @@
 #include <ddraw.h>
 
 #include "media/adapter_video_memory.h"
-#include "media/display_card.h"
+#include "media/display_memory.h"
 #include "media/media_platform.h"
+#include "query/status.h"
 
 static_assert(sizeof(DDCAPS) == 380, "DDCAPS of the DirectX 7 headers");
 
@@ -22,8 +23,8 @@ int QueryDirectDraw(IDirectDraw2** directDraw, DWORD* total, DWORD* local) {
   if (FAILED(media_platform::CoCreateInstance(kDirectDrawClass, nullptr, CLSCTX_ALL, kDirectDraw2Interface,
                                               reinterpret_cast<void**>(directDraw))) ||
       *directDraw == nullptr)
-    return -1;
-  if (FAILED((*directDraw)->Initialize(nullptr))) return -1;
+    return kFailed;
+  if (FAILED((*directDraw)->Initialize(nullptr))) return kFailed;
   DDCAPS caps = {};
   caps.dwSize = sizeof caps;
   (*directDraw)->GetCaps(&caps, nullptr);
@@ -72,7 +73,7 @@ int GetDisplayMemory(uint64_t* totalBytes, uint64_t* localBytes) {
     *localBytes = wideDedicated;
     return 0;
   }
-  if (status == -1) return -1;
+  if (IsFailure(status)) return kFailed;
   if (status == 0) {
     *totalBytes = total;
     *localBytes = local;

@@ -6,6 +6,7 @@
 #include "media/video_input.h"
 #include "query/diagnostic_log.h"
 #include "query/shortenable_lists.h"
+#include "query/status.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ int GetMediaDeviceInfo(cJSON* media) {
   cJSON* displayCard = cJSON_AddObjectToObject(media, "displayCard");
   cJSON* camera = cJSON_AddObjectToObject(media, "camera");
   cJSON* audio = cJSON_AddObjectToObject(media, "audio");
-  if (displayCard == nullptr || camera == nullptr || audio == nullptr) return -1;
-  if (GetDisplayCardInfo(displayCard) == -1) {
+  if (displayCard == nullptr || camera == nullptr || audio == nullptr) return kFailed;
+  if (IsFailure(GetDisplayCardInfo(displayCard))) {
     LogLine("[ERROR] GetDisplayCardInfo fail\n");
-    return -1;
+    return kFailed;
   }
   GetVideoInputDeviceInfo(camera);
-  if (GetAudioInfo(audio) == -1) {
+  if (IsFailure(GetAudioInfo(audio))) {
     LogLine("[ERROR] GetAudioInfo fail\n");
-    return -1;
+    return kFailed;
   }
   OfferForShortening(displayCard, audio);
   return 0;

@@ -10,6 +10,7 @@
 #include "media/media_platform.h"
 #include "media/wave_formats.h"
 #include "query/diagnostic_log.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 static_assert(sizeof(WAVEOUTCAPSW) == 84, "WAVEOUTCAPSW of 32-bit Windows");
@@ -69,7 +70,7 @@ template <typename Caps>
 int ListWaveDevices(const WaveDirection& direction, cJSON* object, cJSON* list) {
   if (object == nullptr || list == nullptr) {
     LogLine("%s", direction.missingArgumentLine);
-    return -1;
+    return kFailed;
   }
   UINT count = direction.deviceCount();
   cJSON_AddNumberToObject(object, "count", count);
@@ -80,7 +81,7 @@ int ListWaveDevices(const WaveDirection& direction, cJSON* object, cJSON* list) 
 template <typename Caps>
 int AppendWaveCaps(UINT device, cJSON* object) {
   Caps caps = {};
-  if (QueryCaps(device, &caps) != MMSYSERR_NOERROR) return -1;
+  if (QueryCaps(device, &caps) != MMSYSERR_NOERROR) return kFailed;
   cJSON_AddNumberToObject(object, "wChannels", ChannelFigure(caps.wChannels));
   AppendWaveFormats(cJSON_AddArrayToObject(object, "dwFormats"), caps.dwFormats);
   return 0;

@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "cJSON.h"
+#include "query/status.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const WaveFormat kWaveFormats[] = {
 }  // namespace
 
 int AppendWaveFormats(cJSON* array, DWORD formats) {
-  if (array == nullptr) return -1;
+  if (array == nullptr) return kFailed;
   for (const WaveFormat& format : kWaveFormats)
     if (formats & format.bit) cJSON_AddItemToArray(array, cJSON_CreateString(format.text));
   return 0;

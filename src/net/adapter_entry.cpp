@@ -4,6 +4,7 @@
 
 #include "cJSON.h"
 #include "net/address_text.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 const char* InterfaceTypeText(IFTYPE type) {
@@ -21,16 +22,16 @@ const char* InterfaceTypeText(IFTYPE type) {
 }
 
 int AddAdapterEntry(cJSON* list, const IP_ADAPTER_ADDRESSES* adapter, int position) {
-  if (list == nullptr || adapter == nullptr) return -1;
+  if (list == nullptr || adapter == nullptr) return kFailed;
   cJSON* entry = cJSON_CreateObject();
-  if (entry == nullptr) return -1;
+  if (entry == nullptr) return kFailed;
   cJSON_AddItemToArray(list, entry);
-  if (adapter->Description == nullptr) return -1;
+  if (adapter->Description == nullptr) return kFailed;
   AddAnsiStringFromWide(entry, "name", adapter->Description);
   cJSON_AddNumberToObject(entry, "ID", position);
   cJSON_AddStringToObject(entry, "type", InterfaceTypeText(adapter->IfType));
   cJSON_AddStringToObject(entry, "status", adapter->OperStatus == IfOperStatusUp ? "avtive" : "unactive");
-  return AddAdapterAddresses(entry, adapter) == -1 ? -1 : 0;
+  return IsFailure(AddAdapterAddresses(entry, adapter)) ? kFailed : 0;
 }
 
 namespace {
@@ -58,21 +59,21 @@ const char* FormatAddress(const SOCKADDR* address, char (&text)[kAddressTextSize
 }  // namespace
 
 int AddAdapterAddresses(cJSON* entry, const IP_ADAPTER_ADDRESSES* adapter) {
-  if (entry == nullptr || adapter == nullptr) return -1;
+  if (entry == nullptr || adapter == nullptr) return kFailed;
   cJSON* ip = cJSON_AddObjectToObject(entry, "IP");
-  if (ip == nullptr) return -1;
+  if (ip == nullptr) return kFailed;
   // Without the list the address objects would have no owner.
   cJSON* list = cJSON_AddArrayToObject(ip, "list");
-  if (list == nullptr) return -1;
+  if (list == nullptr) return kFailed;
   int count = 0;
   for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
        unicast = unicast->Next) {
     cJSON* address = cJSON_CreateObject();
-    if (address == nullptr) return -1;
+    if (address == nullptr) return kFailed;
     cJSON_AddItemToArray(list, address);
     char text[kAddressTextSize] = {};
     const char* family = FormatAddress(unicast->Address.lpSockaddr, text);
-    if (family == nullptr) return -1;
+    if (family == nullptr) return kFailed;
     cJSON_AddStringToObject(address, "family", family);
     cJSON_AddStringToObject(address, "addr", text);
     ++count;

@@ -37,7 +37,7 @@ int FillNetworkCard(cJSON* networkCard, IP_ADAPTER_ADDRESSES* block, ULONG size)
   if (list == nullptr) return kFailed;
   int count = 0;
   for (const IP_ADAPTER_ADDRESSES* adapter = block; adapter != nullptr; adapter = adapter->Next) {
-    if (AddAdapterEntry(list, adapter, count + 1) == -1) return kFailed;
+    if (IsFailure(AddAdapterEntry(list, adapter, count + 1))) return kFailed;
     ++count;
   }
   OfferForShortening(list, cJSON_AddNumberToObject(networkCard, "count", count));

@@ -6,6 +6,7 @@
 #include "process/process_snapshot.h"
 #include "query/diagnostic_log.h"
 #include "query/shortenable_lists.h"
+#include "query/status.h"
 #include "query/text_helpers.h"
 
 static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX");
@@ -38,12 +39,12 @@ void OfferForShortening(cJSON* info, cJSON* count, const ProcessList* list) {
 // members would have nowhere to go.
 int ReportProcesses(cJSON* section, const ProcessList* list, int32_t total) {
   cJSON* processes = cJSON_AddObjectToObject(section, "process");
-  if (processes == nullptr) return -1;
+  if (processes == nullptr) return kFailed;
   cJSON* count = cJSON_AddNumberToObject(processes, "count", static_cast<double>(list->count));
   cJSON* info = cJSON_AddArrayToObject(processes, "info");
-  if (info == nullptr) return -1;
+  if (info == nullptr) return kFailed;
   for (size_t i = 0; i < list->count; ++i)
-    if (!AddProcess(info, &list->entries[i])) return -1;
+    if (!AddProcess(info, &list->entries[i])) return kFailed;
   OfferForShortening(info, count, list);
   cJSON_AddNumberToObject(section, "totalCpuUsage", total);
   AddPhysicalMemoryUsage(section);
@@ -65,7 +66,7 @@ int GetProcessInfo(cJSON* section) {
   if (list.count == 0) {
     LogLine("[ERROR] GetProcessInfo: getProcessList fail!\n");
     FreeProcessList(&list);
-    return -1;
+    return kFailed;
   }
   int32_t total = 0;
   if (!getProcessList2(&total, &list)) LogLine("[WARNING] GetProcessInfo: getProcessList2 fail!\n");

@@ -4,6 +4,7 @@
 
 #include "process/process_platform.h"
 #include "query/ansi_characters.h"
+#include "query/status.h"
 
 // 296 bytes in 32-bit processes, 304 in 64-bit ones (th32DefaultHeapID is
 // pointer-sized); dwSize carries the figure of the process.
@@ -34,12 +35,12 @@ void FitExeName(char (&exeName)[128], const char* snapshotName) {
 
 int getProcessList(ProcessList* list) {
   HANDLE snapshot = process_platform::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  if (snapshot == INVALID_HANDLE_VALUE) return kFailed;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   if (!process_platform::Process32First(snapshot, &entry)) {
     process_platform::CloseHandle(snapshot);
-    return -1;
+    return kFailed;
   }
   int count = 0;
   do {

@@ -7,6 +7,7 @@
 
 #include "process/cpu_arithmetic.h"
 #include "process/process_platform.h"
+#include "query/status.h"
 
 static_assert(offsetof(SYSTEM_PROCESS_INFORMATION, CreateTime) == 0x20, "SYSTEM_PROCESS_INFORMATION layout");
 static_assert(offsetof(SYSTEM_PROCESS_INFORMATION, UserTime) == 0x28, "SYSTEM_PROCESS_INFORMATION layout");
@@ -85,7 +86,7 @@ bool ReadProcessTable(DWORD processId, TableSums* sums) {
 int QueryProcessTimesFallback(DWORD processId, uint64_t* thisProcessTime, uint64_t* allProcessesTime,
                               int32_t* usage, uint64_t* creationTime) {
   TableSums sums;
-  if (!ReadProcessTable(processId, &sums)) return -1;
+  if (!ReadProcessTable(processId, &sums)) return kFailed;
   *usage = sums.listed ? TableCpuUsage(sums.thisProcess - *thisProcessTime, sums.allProcesses - *allProcessesTime) : 0;
   *thisProcessTime = sums.thisProcess;
   *allProcessesTime = sums.allProcesses;

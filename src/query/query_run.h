@@ -4,13 +4,12 @@
 
 #include <ctime>
 
+#include "query/result_buffer_size.h"
 #include "query/status.h"
 
 struct cJSON;
 
-// Size of the result buffer in UTF-16 units, terminator included.
-// The viewer checks a report's length against it: REPORT_MAX_UNITS in viewer/src/shape.js.
-constexpr int kResultBufferUnits = 153600;
+// The UTF-16 text every call returns, terminated.
 extern wchar_t ResultBuffer[kResultBufferUnits];
 
 // A collector fills the container it is given and returns its status; the

@@ -4,6 +4,8 @@
 // with every list at one item, beside the sections before it in the report.
 #pragma once
 
+#include "query/result_buffer_size.h"
+
 struct cJSON;
 
 // The bound the report's text is fitted to, in UTF-16 units, terminator
@@ -11,7 +13,7 @@ struct cJSON;
 #ifdef VANTREL_TEST_REPORT_UNITS
 constexpr int kReportFitUnits = VANTREL_TEST_REPORT_UNITS;
 #else
-constexpr int kReportFitUnits = 153600;
+constexpr int kReportFitUnits = kResultBufferUnits;
 #endif
 
 // Prints `root`, shortened in place until its text fits `units` UTF-16 units

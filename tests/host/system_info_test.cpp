@@ -6,6 +6,7 @@
 
 #include "fake_host_platform.h"
 #include "fault_injection.h"
+#include "host/processor_info.h"
 #include "host/system_info.h"
 
 namespace {

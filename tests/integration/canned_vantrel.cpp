@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "utf16_text.h"
+
 namespace {
 
 HMODULE g_self = nullptr;
@@ -23,26 +25,13 @@ std::wstring OwnFolder() {
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (f == nullptr) return bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" const wchar_t* detect_query(void) {
-  std::string report = ReadAll(OwnFolder() + L"canned_report-" + std::to_wstring(++g_calls) + L".json");
-  if (report.empty()) report = ReadAll(OwnFolder() + L"canned_report.json");
-  int n = MultiByteToWideChar(CP_UTF8, 0, report.data(), static_cast<int>(report.size()), nullptr, 0);
-  g_report.assign(n > 0 ? n : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, report.data(), static_cast<int>(report.size()), &g_report[0], n);
-  std::string log = ReadAll(OwnFolder() + L"canned_log.txt");
+  std::string report = ReadFileBytes(OwnFolder() + L"canned_report-" + std::to_wstring(++g_calls) + L".json");
+  if (report.empty()) report = ReadFileBytes(OwnFolder() + L"canned_report.json");
+  g_report = FromUtf8(report);
+  std::string log = ReadFileBytes(OwnFolder() + L"canned_log.txt");
   FILE* f = fopen("device_log_debug.txt", "ab");
   if (f != nullptr) {
     fwrite(log.data(), 1, log.size(), f);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "utf16_text.h"
 #include "vantrel.h"
 
 namespace {
@@ -30,13 +31,12 @@ constexpr int kExitUnknownLocale = 5;
 constexpr int kExitLocaleChanged = 6;
 
 bool WriteUtf8(const std::string& path, const wchar_t* text) {
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return false;
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], bytes, nullptr, nullptr);
+  if (text == nullptr) return false;
+  const std::string utf8 = ToUtf8(text);
+  if (utf8.empty() && *text != L'\0') return false;
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  bool ok = fwrite(utf8.data(), 1, utf8.size() - 1, file) == utf8.size() - 1;
+  bool ok = fwrite(utf8.data(), 1, utf8.size(), file) == utf8.size();
   return fclose(file) == 0 && ok;
 }
 

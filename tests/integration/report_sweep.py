@@ -23,7 +23,6 @@ import report_schema
 import vantrel_wine
 
 PROGRAM = os.path.join(vantrel_wine.TEST_BIN, "vantrel_report_sweep_tests.exe")
-RESULT_BUFFER_UNITS = 153600
 # The locale Wine derives each ANSI code page from; 65001 comes from the
 # program's manifest instead.
 LOCALES = {1252: "C.UTF-8", 932: "ja_JP.UTF-8", 936: "zh_CN.UTF-8", 949: "ko_KR.UTF-8", 950: "zh_TW.UTF-8",
@@ -127,7 +126,7 @@ def check_case(text, log):
     """The first rule one case broke, or None."""
     try:
         units = len(text.encode("utf-16-le")) // 2
-        assert units < RESULT_BUFFER_UNITS, "report of %d units" % units
+        assert units < vantrel_wine.RESULT_BUFFER_UNITS, "report of %d units" % units
         if text == "":  # the printer out of memory: the in-process check allowed it
             check_log(log, None)
             return None

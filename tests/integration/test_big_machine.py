@@ -140,7 +140,7 @@ class BigMachine(unittest.TestCase):
         self.assertEqual(list(self.report), SECTIONS)
         self.assertLessEqual(len(self.text.encode("utf-16-le")) // 2 + 1, BOUND_UNITS)
         # The shipped DLL's report of the same machine is longer than the bound: the test build's is shortened.
-        self.assertGreater(len(json.dumps(self.full, indent="\t", ensure_ascii=False)), BOUND_UNITS)
+        self.assertGreater(len(vantrel_wine.report_text(self.full)), BOUND_UNITS)
         report_log.check_block(self.log, self.report)
 
     def test_the_heaviest_processes_stay_in_snapshot_order(self):

@@ -112,7 +112,7 @@ class HtmlFromGivenReports(vp.ViewerTest):
                           "GetProcessInfo cost : 1001 ms", "[ERROR] GetCoreDeviceInfo fail, cost : 0 ms",
                           "GetOSSystemInfo cost : 0 ms", "</script><!--<script>" + names[0], "[ERROR]GetNetInfo fail, cost : 1 ms",
                           "GetAllDeviceInfo cost : 0 ms"])
-        page = self.write_page(json.dumps(report, indent="\t", ensure_ascii=False), log)
+        page = self.write_page(vantrel_wine.report_text(report), log)
         vp.check_nothing_ran(self, page, names)
         vp.check_reasons(self, page, {"media": ["[ERROR] GetAudioInfo fail"], "net": ["</script><!--<script>" + names[0]]})
         self.assertIn("</script><!--<script>" + names[0], page.by_id["log-text"])
@@ -133,7 +133,7 @@ class HtmlFromGivenReports(vp.ViewerTest):
                              "dir": {"sysDir": "C:\\Windows\\system32", "winDir": "C:\\Windows"}}}
 
         def text():
-            return json.dumps(report, indent="\t", ensure_ascii=False)
+            return vantrel_wine.report_text(report)
         while len(text()) < vp.REPORT_MAX_UNITS - 200:
             processes.append({"name": "\u8868\u793a%05d.exe" % len(processes), "cpu_usage": len(processes) % 7,
                               "mem": "%d.00 MB" % (len(processes) % 50), "vmem": "0 B"})

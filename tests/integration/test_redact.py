@@ -151,7 +151,7 @@ class RedactGivenReport(vp.ViewerTest):
         return result, saved, page
 
     def test_only_the_replaced_strings_differ(self):
-        self.text = json.dumps(CANNED, indent="\t", ensure_ascii=False)
+        self.text = vantrel_wine.report_text(CANNED)
         report_schema.validate_text(self.text)
         plain, plain_saved, plain_page = self.run_host(os.path.join(self.dir, "plain"))
         redacted, saved, page = self.run_host(os.path.join(self.dir, "redacted"), "--redact")
@@ -426,7 +426,7 @@ def crafted_reports():
     second["devices"][0]["list"] = ["?????? headset", "gateway 10.0.0.1"]
     # The library puts "system" after "coreDevice".
     ordered = {key: second[key] for key in ("media", "process", "coreDevice", "system", "net", "devices")}
-    return [json.dumps(r, indent="\t", ensure_ascii=False) for r in (first, ordered)]
+    return [vantrel_wine.report_text(r) for r in (first, ordered)]
 
 
 def fixed_members(report):

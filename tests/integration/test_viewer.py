@@ -12,10 +12,6 @@ import vantrel_wine
 import viewer_page as vp
 
 
-def report_text(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
-
-
 def replace_line(log, prefix, new_lines):
     """The log with the line starting with `prefix` replaced by new_lines."""
     lines = log.split("\r\n")
@@ -53,15 +49,15 @@ class Viewer(vp.RealReportViewerTest):
             log = replace_line(log, prefix + " cost", reasons[key])
         log = replace_line(log, "Finish getting devices info!", reasons["devices"] + ["Finish getting devices info!"])
         # An earlier call's block in the same file, in which everything went well.
-        with_log = self.render(report_text(report), self.log + log)
+        with_log = self.render(vantrel_wine.report_text(report), self.log + log)
         vp.check_reasons(self, with_log, reasons)
         self.assertIn("holds 2 calls", with_log.by_id["log"])
         # Choosing the first call's block, in which every stage went well.
-        chosen = self.render(report_text(report), self.log + log, script=(
+        chosen = self.render(vantrel_wine.report_text(report), self.log + log, script=(
             "var s = document.getElementById('log-block'); s.value = '0'; s.dispatchEvent(new Event('change'));"))
         self.assertIn("this stage succeeded, yet the report lacks it", chosen.by_id["absent-process"])
         self.assertIn(report["system"]["os"]["osVersion"].strip(), with_log.by_id["os-name"])
-        without_log = self.render(report_text(report))
+        without_log = self.render(vantrel_wine.report_text(report))
         for key in reasons:
             self.assertIn("No log was given", without_log.by_id["absent-" + key])
 
@@ -75,7 +71,7 @@ class Viewer(vp.RealReportViewerTest):
         class_line = "[WARNING] report too long, 1200 of %d device names of class %s left out" % (
             len(first["list"]) + 1200, first["guid"])
         log = replace_line(self.log, "Finish getting devices info!", ["Finish getting devices info!", process_line, class_line])
-        page = self.render(report_text(report), log)
+        page = self.render(vantrel_wine.report_text(report), log)
         self.assertIn("Every section is present", page.by_id["sections"])
         self.assertIn("{:,} processes on the machine; the {:,} heaviest are listed".format(listed + 2850, listed),
                       page.by_id["process-shortened"])
@@ -87,7 +83,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn(process_line, glance)
         self.assertIn(class_line, glance)
         # The same report with its log telling nothing of the kind: no note.
-        whole = self.render(report_text(report), self.log)
+        whole = self.render(vantrel_wine.report_text(report), self.log)
         self.assertNotIn("process-shortened", whole.by_id)
         self.assertNotIn("shortened-lists", whole.by_id)
         # The other lists the library shortens, each noted where it stands.
@@ -102,7 +98,7 @@ class Viewer(vp.RealReportViewerTest):
         lines = ["[WARNING] report too long, 5 of %d %s left out" % (kept + 5, what) for _, what, kept in others]
         lines.append("[WARNING] report too long, 7 of %d addresses of network adapter 1 left out" % (
             len(card["list"][0]["IP"]["list"]) + 7))
-        page = self.render(report_text(report), replace_line(self.log, "Finish getting devices info!",
+        page = self.render(vantrel_wine.report_text(report), replace_line(self.log, "Finish getting devices info!",
                                                               ["Finish getting devices info!"] + lines))
         for where, what, kept in others:
             self.assertIn("{:,} {} on the machine; the first {:,} are listed".format(kept + 5, what, kept), page.by_id[where])
@@ -125,7 +121,7 @@ class Viewer(vp.RealReportViewerTest):
             report["process"]["process"]["info"][i]["name"] = name
         report["system"]["name"]["computerName"] = "\u30b5\u30fc\u30d0\u30fc"
         report["net"]["networkCard"]["list"][0]["name"] = "\u30a4\u30fc\u30b5\u30cd\u30c3\u30c8 \u30a2\u30c0\u30d7\u30bf\u30fc"
-        text = report_text(report)
+        text = vantrel_wine.report_text(report)
         embedded = self.render(text)
         vp.check_shows_report(self, embedded, report)
         self.assertIn(report["system"]["name"]["computerName"], embedded.by_id["machine"])
@@ -171,7 +167,7 @@ class Viewer(vp.RealReportViewerTest):
         report[names[1]] = names[2]
         log = replace_line(self.log, "GetMediaDeviceInfo cost", ["[ERROR] waveOutGetDevCapsW fail! num: %s\t error: 1" % names[1],
                                                                  "GetMediaDeviceInfo cost : 1 ms"])
-        text = report_text(report)
+        text = vantrel_wine.report_text(report)
         embedded = self.render(text, log)
         vp.check_nothing_ran(self, embedded, names)
         # Quoted in the notice: cut to 80 characters, with the length said.
@@ -215,9 +211,9 @@ class Viewer(vp.RealReportViewerTest):
              "not a Vantrel report: the file holds more text after the end of the document: 20 characters", None),
             ("a log", "text", self.log, "This is a diagnostic log (device_log_debug.txt), not a report", None),
             ("unknown keys", "text", '{"hello": 1, "world": {}}', "none of the sections of a Vantrel report", "\u201chello\u201d: not a key"),
-            ("missing key", "text", report_text(disk_without_free), "coreDevice.disk.info[0].qwFreeBytes: missing",
+            ("missing key", "text", vantrel_wine.report_text(disk_without_free), "coreDevice.disk.info[0].qwFreeBytes: missing",
              disk_without_free["coreDevice"]["disk"]["info"][0]["name"]),
-            ("wrong types", "text", report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \u201c64\u201d",
+            ("wrong types", "text", vantrel_wine.report_text(wrong_types), "system.os.osBit: a number was expected, the document has the text \u201c64\u201d",
              wrong_types["process"]["process"]["info"][1]["name"]),
             ("duplicate key", "text", '{"system": {}, "system": {}}', "system: the key appears more than once", None),
             ("not UTF-8", "bytes", b'{"system": "\xff\xfe\x80"}', "not valid UTF-8", None),
@@ -293,12 +289,12 @@ class Viewer(vp.RealReportViewerTest):
         report = copy.deepcopy(self.report)
         template = report["process"]["process"]["info"][0]
         processes = report["process"]["process"]["info"]
-        while len(report_text(report)) < vp.REPORT_MAX_UNITS - 200:
+        while len(vantrel_wine.report_text(report)) < vp.REPORT_MAX_UNITS - 200:
             processes.append(dict(template, name="filler-%05d.exe" % len(processes)))
         report["process"]["process"]["count"] = len(processes)
-        pad = vp.REPORT_MAX_UNITS - len(report_text(report))
+        pad = vp.REPORT_MAX_UNITS - len(vantrel_wine.report_text(report))
         processes[-1]["name"] = processes[-1]["name"][:-4] + "x" * pad + ".exe"
-        text = report_text(report)
+        text = vantrel_wine.report_text(report)
         self.assertEqual(len(text), vp.REPORT_MAX_UNITS)
         page = self.render(text)
         vp.check_shows_report(self, page, report)
@@ -317,7 +313,7 @@ class Viewer(vp.RealReportViewerTest):
         for key in ("cpu", "mem", "name", "name"):
             steps.append("document.querySelector('#process-table button[data-sort=%s]').click();" % key)
             steps.append(vp.capture("order-%s-%d" % (key, len(steps)), order))
-        page = self.render(report_text(report), script="\n".join(steps))
+        page = self.render(vantrel_wine.report_text(report), script="\n".join(steps))
         self.assertEqual(page.by_id["order-cpu-1"], "C.exe d.exe b.exe a.exe")
         self.assertEqual(page.by_id["order-mem-3"], "a.exe b.exe C.exe d.exe")
         self.assertEqual(page.by_id["order-name-5"], "a.exe b.exe C.exe d.exe")
@@ -331,7 +327,7 @@ class Viewer(vp.RealReportViewerTest):
         report["system"]["os"]["osVersion"] = "Windows 7 \u202e Service Pack 1"
         report["process"]["process"]["info"][0]["name"] = "\u202eexe.txt"
         report["system"]["name"]["computerName"] = "HOST\u200b\u2066\u2028"
-        page = self.render(report_text(report))
+        page = self.render(vantrel_wine.report_text(report))
         for ch in "\u202e\u200b\u2066\u2028":
             self.assertNotIn(ch, page.text)
         self.assertIn("Windows 7 \\u202E Service Pack 1 \u00b7 osBit", page.by_id["os-name"])
@@ -347,7 +343,7 @@ class Viewer(vp.RealReportViewerTest):
         report[forged] = 1
         report["k" * 100000] = 1
         report["process"]["process"]["info"][0]["name"] = "p" * 100000 + ".exe"
-        page = self.render(report_text(report), script="\n".join([
+        page = self.render(vantrel_wine.report_text(report), script="\n".join([
             vp.capture("widths", "document.documentElement.scrollWidth + ' ' + window.innerWidth"),
             vp.capture("items", "Array.prototype.map.call(document.querySelectorAll('#message li'), "
                                 "function (li) { return JSON.stringify(li.textContent); }).join('\\n')")]))
@@ -378,7 +374,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertRegex(vp.viewer_text(), r"script-src 'sha256-[A-Za-z0-9+/]{43}='; style-src 'sha256-[A-Za-z0-9+/]{43}='")
 
     def test_a_report_followed_by_nuls_as_a_host_saves_it(self):
-        buffer = bytearray(307200)
+        buffer = bytearray(2 * vantrel_wine.RESULT_BUFFER_UNITS)
         whole = self.text.encode("utf-16-le") + b"\0\0"
         buffer[:len(whole)] = whole
         cases = [
@@ -403,7 +399,7 @@ class Viewer(vp.RealReportViewerTest):
         report["process"]["totalCpuUsage"] = 0
         for p in report["process"]["process"]["info"]:
             p["cpu_usage"] = 0
-        page = self.render(report_text(report), log)
+        page = self.render(vantrel_wine.report_text(report), log)
         self.assertIn("CPU usage could not be measured", page.by_id["cpu-not-measured"])
         self.assertIn("Total CPU usagecould not be measured", page.by_id["memory"].replace("\n", ""))
         self.assertIn("Total CPU usage could not be measured", page.by_id["processes"])
@@ -424,7 +420,7 @@ class Viewer(vp.RealReportViewerTest):
         processes[1]["cpu_usage"] = 1e308
         report["coreDevice"]["mem"]["totalPageFile"] = int("9" * 400)
         report["system"]["os"]["osBit"] = 16
-        text = report_text(report)
+        text = vantrel_wine.report_text(report)
         page = self.render(text)
         self.assertNotIn("not a JSON document", page.by_id["message"])
         self.assertIn("differs from a Vantrel report", page.by_id["message"])
@@ -441,7 +437,7 @@ class Viewer(vp.RealReportViewerTest):
         template = report["process"]["process"]["info"][0]
         report["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i, cpu_usage=i % 97) for i in range(140000)]
         report["process"]["process"]["count"] = 140000
-        text = report_text(report)
+        text = vantrel_wine.report_text(report)
         self.assertGreater(len(text), 15000000)
         more = "document.getElementById('process-show-more').click();"
         page = self.render(text, script="\n".join([
@@ -471,7 +467,7 @@ class Viewer(vp.RealReportViewerTest):
             "document.querySelector('#machine .long-value .value-more').click();",
             vp.capture("computer-more", "document.querySelector('#machine .long-value').textContent.replace(/A+/, function (a) { return a.length + ' A'; })"),
             vp.capture("title-length", "String(document.title.length)")])
-        page = self.render(report_text(report), script=script)
+        page = self.render(vantrel_wine.report_text(report), script=script)
         first = page.by_id["computer-first"]
         self.assertTrue(first.startswith("A" * 400 + "\u2026 (400000 characters, the first 400 shown)"), first[390:480])
         self.assertNotIn("A" * 401, first)
@@ -491,7 +487,7 @@ class Viewer(vp.RealReportViewerTest):
         del report["net"]
         log = replace_line(self.log, "GetNetInfo cost", ["[ERROR]GetNetInfo fail, cost : 1 ms"])
         top = "String(Math.round(document.getElementById(%s).getBoundingClientRect().top + window.scrollY))"
-        page = self.render(report_text(report), self.log + log, script="\n".join(
+        page = self.render(vantrel_wine.report_text(report), self.log + log, script="\n".join(
             [vp.capture(name + "-top", top % json.dumps(name)) for name in ("log-block", "absent-net", "log")]))
         # Within the first screen of 1366 x 768 (the log's own card is far below it).
         self.assertLess(int(page.by_id["log-block-top"]), 768)

@@ -13,10 +13,6 @@ import vantrel_wine
 import viewer_page as vp
 
 
-def report_text(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
-
-
 def load_both(new_bytes, old_bytes):
     """Script: the report shown through the report input, the earlier one dropped on the compare zone."""
     return """
@@ -52,7 +48,7 @@ class Comparison(vp.ViewerTest):
     def test_windows_xp_against_windows_7(self):
         _, xp, _ = vantrel_wine.run_query_as_windows("winxp", "compare-xp.exe", self.dir)
         _, seven, _ = vantrel_wine.run_query_as_windows("win7", "compare-7.exe", self.dir)
-        page = self.render(script=load_both(report_text(seven).encode("utf-8"), report_text(xp).encode("utf-8")), ready=COMPARED)
+        page = self.render(script=load_both(vantrel_wine.report_text(seven).encode("utf-8"), vantrel_wine.report_text(xp).encode("utf-8")), ready=COMPARED)
         facts = page.by_id["facts-table"]
         self.assertIn("os.osVersion", facts)
         self.assertIn(xp["system"]["os"]["osVersion"], facts)
@@ -66,7 +62,7 @@ class Comparison(vp.ViewerTest):
         later = copy.deepcopy(report)
         later["media"]["audio"]["playout"]["list"].append({"name": "USB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8", "wChannels": 2, "dwFormats": []})
         later["media"]["audio"]["playout"]["count"] += 1
-        page = self.render(script=load_both(report_text(later).encode("utf-8"), report_text(earlier).encode("utf-8")), ready=COMPARED)
+        page = self.render(script=load_both(vantrel_wine.report_text(later).encode("utf-8"), vantrel_wine.report_text(earlier).encode("utf-8")), ready=COMPARED)
         self.assertIn("Only in this report: net", page.by_id["comparison-sections"])
         facts = page.by_id["facts-table"]
         self.assertIn("playout device \u201cUSB Headset \u30d8\u30c3\u30c9\u30bb\u30c3\u30c8\u201d", facts)
@@ -109,7 +105,7 @@ class Comparison(vp.ViewerTest):
             report["process"]["process"]["info"][i]["name"] = name
         report["system"]["name"]["computerName"] = names[0]
         # A page as --html writes it: its hostile names shown as text.
-        sent = vp.page_with(report_text(report), "")
+        sent = vp.page_with(vantrel_wine.report_text(report), "")
         page = self.render(script="VantrelViewer.showReportBytes(%s, 'sent.html');" % vp.js_bytes(sent.encode("utf-8")))
         vp.check_nothing_ran(self, page, names)
         self.assertIn(names[0], page.by_id["machine"])
@@ -176,7 +172,7 @@ class FindAndTakeAway(vp.RealReportViewerTest):
                                         "function (d) { return !d.hidden; }).length + ' ' + document.querySelector('#devices details').open"),
             vp.capture("devices-shown", "Array.prototype.filter.call(document.querySelectorAll('#devices li.device'), "
                                         "function (d) { return !d.hidden && !d.closest('details').hidden; }).map(function (d) { return d.textContent; }).join('|')")])
-        page = self.render(report_text(report), script=script)
+        page = self.render(vantrel_wine.report_text(report), script=script)
         self.assertEqual(page.by_id["rows-before"], "1000")
         self.assertEqual(page.by_id["rows-after"], "1")
         self.assertIn("Needle-Service.exe", page.by_id["process-table"])
@@ -188,7 +184,7 @@ class FindAndTakeAway(vp.RealReportViewerTest):
         log = self.log.replace("GetMediaDeviceInfo cost", "[ERROR] GetDisplayMemory fail\r\nGetMediaDeviceInfo cost")
         log = log.replace("GetProcessInfo cost", "[WARNING] GetProcessInfo: getProcessList2 fail!\r\nGetProcessInfo cost")
         report = {k: v for k, v in self.report.items() if k != "net"}
-        page = self.render(report_text(report), log)
+        page = self.render(vantrel_wine.report_text(report), log)
         stamp = log.split("\r\n")[0]
         date, time = stamp.split("  ")
         taken = date.replace("/", "-") + " " + ":".join(part.strip().zfill(2) for part in time.split(":"))
@@ -218,11 +214,11 @@ class FindAndTakeAway(vp.RealReportViewerTest):
             report = copy.deepcopy(base)
             info = report["process"]["process"]["info"]
             info.append({"name": "shared.exe", "cpu_usage": 1, "mem": "10.00 MB", "vmem": "5.00 MB"})
-            while len(report_text(report)) < 150000:
+            while len(vantrel_wine.report_text(report)) < 150000:
                 info.append({"name": "%s-%d.exe" % (prefix, len(info)), "cpu_usage": 0, "mem": "2.00 MB", "vmem": "1.00 MB"})
             report["process"]["process"]["count"] = len(info)
-            text = report_text(report)
-            self.assertLess(len(text), 153599)
+            text = vantrel_wine.report_text(report)
+            self.assertLess(len(text), vp.REPORT_MAX_UNITS)
             return text
 
         old, new = filled("before"), filled("after")
@@ -235,7 +231,7 @@ class FindAndTakeAway(vp.RealReportViewerTest):
         # Two small reports of the same kind are compared item by item as ever.
         small_old, small_new = copy.deepcopy(base), copy.deepcopy(base)
         small_old["process"]["process"]["info"].append({"name": "before-1.exe", "cpu_usage": 0, "mem": "2.00 MB", "vmem": "1.00 MB"})
-        page = self.render(script=load_both(report_text(small_new).encode("utf-8"), report_text(small_old).encode("utf-8")),
+        page = self.render(script=load_both(vantrel_wine.report_text(small_new).encode("utf-8"), vantrel_wine.report_text(small_old).encode("utf-8")),
                            ready=COMPARED)
         self.assertIn("before-1.exe", page.by_id["moving-table"])
         self.assertNotIn("comparison-shortened", page.by_id)
@@ -261,7 +257,7 @@ class FindAndTakeAway(vp.RealReportViewerTest):
                     "document.querySelector('#processes button[data-copy=processes]').click();",
                     vp.capture("rows", "JSON.stringify(VantrelViewer.tableRows('processes').map(function (r) { return r.map(function (c) {"
                                        " return c && typeof c === 'object' ? c.raw : c; }); }))")])
-                page = self.render(report_text(report), script=script)
+                page = self.render(vantrel_wine.report_text(report), script=script)
                 rows = json.loads(page.by_id["rows"])
                 self.assertEqual(rows[0], ["#", "Name", "cpu_usage (%)", "mem (working set)", "vmem (committed)"])
                 processes = report["process"]["process"]["info"]

@@ -7,6 +7,7 @@ import os
 import random
 import unittest
 
+import vantrel_wine
 import viewer_page as vp
 
 SOURCES = os.path.join(vp.ROOT, "viewer", "src")
@@ -80,7 +81,7 @@ document.body.appendChild(pre);
 
 class ReceivedPageAgainstTheBrowser(vp.ViewerTest):
     def written(self):
-        report = json.dumps({"system": {"name": {"computerName": "</script><script>alert(1)</script>", "userName": "a&b"}}}, indent="\t")
+        report = vantrel_wine.report_text({"system": {"name": {"computerName": "</script><script>alert(1)</script>", "userName": "a&b"}}})
         log = "2026/12/22  15: 8:13\r\n Begin detect_query\r\n[ERROR] <!--<script> & \u30ed\u30b0\r\n"
         page = vp.page_with(report, log)
         # The viewer's own script made short: the pages are many.

@@ -5,7 +5,6 @@ Chromium renders. The redacted page says once at the top that the host
 redacted it, marks [computer], [user] and every placeholder address with its
 family and range; the plain page of the same report, whose 192.0.2.10 is an
 address of its own, marks nothing."""
-import json
 import os
 import re
 
@@ -33,7 +32,7 @@ class RedactedPage(vp.ViewerTest):
     def page_of(self, name, *extra):
         folder = os.path.join(self.dir, name)
         os.mkdir(folder)
-        text = json.dumps(test_redact.CANNED, indent="\t", ensure_ascii=False)
+        text = vantrel_wine.report_text(test_redact.CANNED)
         vantrel_wine.canned_host(folder, text, test_html_report.canned_log(["GetMediaDeviceInfo cost : 1 ms"]))
         result = vantrel_wine.wine([os.path.join(folder, "vantrel-query.exe"), "--html", "page.html"] + list(extra), cwd=folder)
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -17,10 +17,6 @@ import vantrel_wine
 import viewer_page as vp
 
 
-def report_text(report):
-    return json.dumps(report, indent="\t", ensure_ascii=False)
-
-
 def run_in(folder, args=(), env=None):
     """vantrel-query.exe run in `folder` as `vantrel-query.exe ARGS > report.json`."""
     os.makedirs(folder, exist_ok=True)
@@ -78,7 +74,7 @@ class Survey(vp.ViewerTest):
         f = cls.folder
         _, cls.plain = run_in(os.path.join(f, "office", "pc-01"))
         with open(os.path.join(f, "office", "pc-01", "report.json"), "w", encoding="utf-8") as out:
-            out.write(report_text(edited(cls.plain, "PC-01")))
+            out.write(vantrel_wine.report_text(edited(cls.plain, "PC-01")))
         daemon = test_media.PulseDaemon(os.path.join(f, "pulse-home"))
         os.mkdir(daemon.folder)
         try:
@@ -90,7 +86,7 @@ class Survey(vp.ViewerTest):
         shutil.rmtree(daemon.folder, ignore_errors=True)
         os.makedirs(os.path.join(f, "office", "sound"))
         with open(os.path.join(f, "office", "sound", "report.json"), "wb") as out:
-            out.write(b"\xff\xfe" + report_text(edited(cls.with_sound, "SOUND-PC")).encode("utf-16-le"))
+            out.write(b"\xff\xfe" + vantrel_wine.report_text(edited(cls.with_sound, "SOUND-PC")).encode("utf-16-le"))
         run_in(os.path.join(f, "sent"), ["--html", "sent.html"])
         os.remove(os.path.join(f, "sent", vantrel_wine.LOG_NAME))
         os.remove(os.path.join(f, "sent", "report.json"))
@@ -99,11 +95,11 @@ class Survey(vp.ViewerTest):
         os.makedirs(os.path.join(f, "edited"))
         for name, computer, change in (("needle", "NEEDLE-PC", needle), ("hostile", vp.HOSTILE_NAMES[0], hostile)):
             with open(os.path.join(f, "edited", name + ".json"), "w", encoding="utf-8") as out:
-                out.write(report_text(edited(cls.plain, computer, change)))
+                out.write(vantrel_wine.report_text(edited(cls.plain, computer, change)))
         with open(os.path.join(f, "edited", "notes.txt"), "w") as out:
             out.write("nothing but notes\n")
         with open(os.path.join(f, "edited", "cut.json"), "w") as out:
-            out.write(report_text(cls.plain)[:700])
+            out.write(vantrel_wine.report_text(cls.plain)[:700])
         # Files that cost only their own row: one over the size bound, one crafted far longer than any report.
         cls.extra = tempfile.mkdtemp(prefix="vantrel-survey-extra-")
         with open(os.path.join(cls.extra, "huge.json"), "wb") as out:
@@ -113,7 +109,7 @@ class Survey(vp.ViewerTest):
         crafted["process"]["process"]["info"] = [dict(template, name="crafted-%06d.exe" % i) for i in range(120000)]
         crafted["process"]["process"]["count"] = 120000
         with open(os.path.join(cls.extra, "crafted.json"), "w", encoding="utf-8") as out:
-            out.write(report_text(crafted))
+            out.write(vantrel_wine.report_text(crafted))
         for top, _, names in os.walk(f):
             for name in names:
                 if name.endswith((".exe", ".dll")):
@@ -294,7 +290,7 @@ class SurveyAsAPersonSeesIt(vp.RealReportViewerTest):
                 folder = os.path.join(fleet, "branch-office-%02d-second-floor" % m)
                 os.makedirs(folder, exist_ok=True)
                 with open(os.path.join(folder, "report-of-the-week-%d-for-machine-%02d.json" % (k, m)), "w", encoding="utf-8") as out:
-                    out.write(report_text(edited(self.report, "ACCOUNTING-WORKSTATION-%02d" % m)))
+                    out.write(vantrel_wine.report_text(edited(self.report, "ACCOUNTING-WORKSTATION-%02d" % m)))
         shots = os.environ.get("VANTREL_SCREENSHOTS") or os.path.join(vp.BUILD, "test-screenshots")
         for width, height, least in ((1920, 1080, 20), (1280, 800, 12)):
             with self.subTest(size="%dx%d" % (width, height)):
@@ -342,7 +338,7 @@ class OneOpenChooser(vp.RealReportViewerTest):
         with open(os.path.join(self.dir, "report.json"), "w", encoding="utf-8") as out:
             out.write(self.text)
         with open(os.path.join(self.dir, "other.json"), "w", encoding="utf-8") as out:
-            out.write(report_text(edited(self.report, "OTHER-PC")))
+            out.write(vantrel_wine.report_text(edited(self.report, "OTHER-PC")))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#open-files", [os.path.join(self.dir, n) for n in ("device_log_debug.txt", "report.json")])
@@ -369,7 +365,7 @@ class SurveyGroupedByAClass(vp.RealReportViewerTest):
         entry = lambda c: {"class": c, "desc": "d", "guid": "{4d36e96c-e325-11ce-bfc1-08002be10318}", "list": ["x"]}
         for computer, classes in (("PC-A", [name, "Mouse"]), ("PC-B", ["Mouse"]), ("PC-C", [name] + ["c%05d" % i for i in range(20000)])):
             with open(os.path.join(fleet, computer + ".json"), "w", encoding="utf-8") as out:
-                out.write(report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
+                out.write(vantrel_wine.report_text(edited(self.report, computer, lambda r: r.__setitem__("devices", [entry(c) for c in classes]))))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#open-folder", [fleet])
@@ -407,7 +403,7 @@ class SurveyOfAdapters(vp.ChromiumTest, test_net.NetInOwnNamespace):
         result = self.ns.wine([os.path.join(vantrel_wine.DIST, "vantrel-query.exe")], cwd=folder)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         with open(os.path.join(folder, "report.json"), "w", encoding="utf-8") as out:
-            out.write(report_text(edited(json.loads(result.stdout.decode("utf-8")), computer)))
+            out.write(vantrel_wine.report_text(edited(json.loads(result.stdout.decode("utf-8")), computer)))
 
     def test_adapters_up_and_their_addresses_for_each_machine(self):
         fleet = os.path.join(self.dir, "fleet")

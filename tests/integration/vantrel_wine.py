@@ -3,6 +3,7 @@
 Shared by the integration tests: they call the real DLL on the real Win32 API
 as Wine provides it and read the report with Python's own JSON parser.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -31,9 +32,17 @@ BITS = _build_bits(BUILD)
 BUILD32 = os.environ.get("VANTREL_BUILD32")
 DIST32 = os.path.join(BUILD32, "dist") if BUILD32 else None
 LOG_NAME = "device_log_debug.txt"
+# The result buffer's UTF-16 units, terminator included: kResultBufferUnits of src/query/result_buffer_size.h.
+RESULT_BUFFER_UNITS = 153600
 # scripts/setup.sh compiles the double-byte locales here; Wine maps the UTF-8
 # file names of Linux through them.
 LOCALES = os.path.join(ROOT, ".deps", "locale")
+
+
+def report_text(report):
+    """A report tree as the tests hand it to the page and the host: JSON,
+    tab-indented, characters outside ASCII kept as they are."""
+    return json.dumps(report, indent="\t", ensure_ascii=False)
 
 
 def windows_path(path):

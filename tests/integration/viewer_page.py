@@ -26,7 +26,7 @@ CHROMIUM = os.environ.get("VANTREL_CHROMIUM") or shutil.which("chromium") or shu
 
 REPORT_SLOT = '<script type="application/json" id="vantrel-report"></script>'
 LOG_SLOT = '<script type="text/plain" id="vantrel-log"></script>'
-REPORT_MAX_UNITS = 153599
+REPORT_MAX_UNITS = vantrel_wine.RESULT_BUFFER_UNITS - 1
 
 # A name that would run script if any of it were taken as markup; each sets
 # a mark on the root element that the tests look for.

@@ -5,6 +5,7 @@
 #include "cjson_allocations.h"
 #include "fault_injection.h"
 #include "media/display_card.h"
+#include "media/display_memory.h"
 #include "media_test_fixture.h"
 
 namespace {

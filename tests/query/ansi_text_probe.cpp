@@ -51,14 +51,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-std::wstring FromUtf8(const std::string& text) {
-  if (text.empty()) return L"";
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
 // The ANSI form as a member of the report gets it.
 std::string ConvertedText(const std::string& utf8) {
   cJSON* object = cJSON_CreateObject();

@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "adapter_chain.h"
+#include "cJSON.h"
 #include "fake_devclass_platform.h"
 #include "fake_media_platform.h"
 #include "fake_net_platform.h"
 #include "fake_process_platform.h"
 #include "fake_query_platform.h"
+#include "query/query_run.h"
 #include "report_text.h"
 #include "typical_machine.h"
 
@@ -92,4 +94,17 @@ void LayOutBigMachine(const BigMachine& machine, const std::string& logPath) {
   }
   if (machine.addresses > 0) LayOutWebHost(machine.addresses);
   LayOutStudio(machine.endpoints, machine.character);
+}
+
+cJSON* CollectSections(const CollectorSet& collectors, std::vector<int>* statuses) {
+  cJSON* root = cJSON_CreateObject();
+  statuses->clear();
+  statuses->push_back(collectors.media(cJSON_AddObjectToObject(root, "media")));
+  statuses->push_back(collectors.process(cJSON_AddObjectToObject(root, "process")));
+  statuses->push_back(collectors.coreDevice(cJSON_AddObjectToObject(root, "coreDevice")));
+  statuses->push_back(collectors.system(cJSON_AddObjectToObject(root, "system")));
+  cJSON* net = cJSON_AddObjectToObject(root, "net");
+  statuses->push_back(collectors.net(cJSON_AddObjectToObject(net, "networkCard")));
+  statuses->push_back(collectors.devices(cJSON_AddArrayToObject(root, "devices"), 0));
+  return root;
 }

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+struct cJSON;
+struct CollectorSet;
 
 struct BigMachine {
   const char* label;
@@ -22,3 +26,9 @@ struct BigMachine {
 // Resets every fake to the machine; the log opens at `logPath` ("" for none).
 // The fake clock stands still, so no time limit is reached.
 void LayOutBigMachine(const BigMachine& machine, const std::string& logPath);
+
+// The six sections in the report's order, each filled by its collector on
+// its own, outside a call: nothing shortens them there, and a failing
+// collector's section stays as it was left. `statuses` gets the collectors'
+// answers in the same order. The caller deletes the tree.
+cJSON* CollectSections(const CollectorSet& collectors, std::vector<int>* statuses);

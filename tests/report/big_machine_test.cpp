@@ -63,31 +63,15 @@ const BigMachine kMachines[] = {
 // own, outside a call: nothing shortens them there.
 cJSON* WholeReport(const BigMachine& machine) {
   LayOutBigMachine(machine, "");
-  const CollectorSet& c = ReportCollectors();
-  cJSON* root = cJSON_CreateObject();
-  EXPECT_EQ(c.media(cJSON_AddObjectToObject(root, "media")), 0);
-  EXPECT_EQ(c.process(cJSON_AddObjectToObject(root, "process")), 0);
-  cJSON* net = cJSON_AddObjectToObject(root, "net");
-  EXPECT_EQ(c.net(cJSON_AddObjectToObject(net, "networkCard")), 0);
-  EXPECT_EQ(c.devices(cJSON_AddArrayToObject(root, "devices"), 0), 0);
+  std::vector<int> statuses;
+  cJSON* root = CollectSections(ReportCollectors(), &statuses);
+  EXPECT_EQ(statuses, std::vector<int>(6, 0)) << "every collector succeeds on its own";
   return root;
-}
-
-std::wstring FromUtf8Text(const std::string& text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
-  return out;
 }
 
 // Parsed from UTF-8: cJSON reads bytes, and a trail byte 0x5C of a
 // double-byte code page would be an escape to it.
-cJSON* ParseAsUtf8(const wchar_t* report) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, report, -1, nullptr, 0, nullptr, nullptr);
-  std::string text(n > 0 ? n : 1, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, report, -1, &text[0], n, nullptr, nullptr);
-  return cJSON_Parse(text.c_str());
-}
+cJSON* ParseAsUtf8(const wchar_t* report) { return cJSON_Parse(ToUtf8(report).c_str()); }
 
 int Units(const std::string& ansi) { return static_cast<int>(FromAnsi(ansi).size()); }
 
@@ -100,7 +84,7 @@ std::string ItemText(const cJSON* item, int depth) {
 
 // The same item in the report (parsed from UTF-8) and on its own (ANSI).
 bool SameItem(const cJSON* reported, const cJSON* whole) {
-  return ToAnsi(FromUtf8Text(PrintedText(reported))) == PrintedText(whole);
+  return ToAnsi(FromUtf8(PrintedText(reported))) == PrintedText(whole);
 }
 
 std::vector<std::string> TooLongLines(const std::vector<std::string>& lines) {

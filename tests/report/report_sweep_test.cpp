@@ -40,20 +40,6 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
   return text != nullptr && *text != '\0' ? strtoull(text, nullptr, 10) : fallback;
 }
 
-std::string ToUtf8(const wchar_t* text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromUtf8(const char* text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
-  return out;
-}
-
 // The bytes of the character at text[i] in the active code page, read on
 // the platform's own tables: 0 for a byte that starts no whole character.
 size_t CharacterBytes(const std::string& text, size_t i) {

@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "cJSON.h"
 #include "query/report_printer.h"
+#include "utf16_text.h"
 
 std::string PrintedText(const cJSON* item) {
   char* text = PrintReport(item);
@@ -33,16 +31,7 @@ std::wstring FromAnsi(const std::string& text) {
 
 cJSON* ParseReport(const wchar_t* report) { return cJSON_Parse(ToAnsi(report).c_str()); }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::string bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  fclose(f);
-  return bytes;
-}
+std::string ReadFileBytes(const std::string& path) { return ReadFileBytes(FromAnsi(path)); }
 
 std::vector<std::string> LogFileLines(const std::string& path) {
   std::string bytes = ReadFileBytes(path);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "utf16_text.h"
+
 struct cJSON;
 
 // The report text of a tree, exactly as the report printer writes it.
@@ -17,7 +19,8 @@ std::wstring FromAnsi(const std::string& text);
 // deletes the tree.
 cJSON* ParseReport(const wchar_t* report);
 
-// A whole file's bytes, "" when it cannot be read.
+// A whole file's bytes, "" when it cannot be read: ReadFileBytes of
+// utf16_text.h, for a path in the ANSI code page.
 std::string ReadFileBytes(const std::string& path);
 
 // The lines of a file written in text mode (each ending in CR LF), without

@@ -2,10 +2,11 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const read = require("../../viewer/src/read.js");
+const { RESULT_BUFFER_UNITS } = require("../../viewer/src/shape.js");
 const { reportText } = require("./report_fixture.js");
 
 const TEXT = reportText();
-const BUFFER_BYTES = 307200;   // the library's result buffer: 153,600 UTF-16 units
+const BUFFER_BYTES = 2 * RESULT_BUFFER_UNITS;   // the library's result buffer
 
 function utf16(text, bom) {
   const bytes = Buffer.from(text, "utf16le");

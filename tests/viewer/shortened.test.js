@@ -5,6 +5,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 
 const shortened = require("../../viewer/src/shortened.js");
+const { REPORT_MAX_UNITS } = require("../../viewer/src/shape.js");
 const logs = require("../../viewer/src/log.js");
 const { compareReports, changeText } = require("../../viewer/src/compare.js");
 const { data, typicalMachine } = require("./report_fixture.js");
@@ -54,7 +55,7 @@ test("what a block says went, and the notes where the lists stand", () => {
 test("a report without its log that fills the buffer may have lost items of any list", () => {
   assert.equal(shortened.fromLength("{}"), null);
   assert.equal(shortened.fromLength("x".repeat(140000)), null);
-  assert.equal(shortened.fromLength("x".repeat(153599)).maybe, true);
+  assert.equal(shortened.fromLength("x".repeat(REPORT_MAX_UNITS)).maybe, true);
 });
 
 // Two calls on one machine, each list shortened to what fitted: processes

@@ -5,6 +5,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { typicalMachine, copy, reportText } = require("./report_fixture.js");
 const surveySet = require("../../viewer/src/survey_set.js");
+const { REPORT_MAX_UNITS } = require("../../viewer/src/shape.js");
 const { failuresOf } = require("../../viewer/src/survey_summary.js");
 const { machineGroups, groupBy, takenTime } = require("../../viewer/src/survey_group.js");
 const { column } = require("../../viewer/src/survey_columns.js");
@@ -108,7 +109,7 @@ test("files that are not reports are listed with their reason and cost only thei
   const devices = machine((m) => { m.devices = [{ "class": "USB", desc: "USB", guid: "{36fc9e60-c465-11cf-8056-444553540000}",
     list: Array.from({ length: 12000 }, (_, i) => "d" + i) }]; });
   const compact = reportText(devices).replace(/\n\t*/g, "");
-  assert.ok(compact.length <= 153599, compact.length);
+  assert.ok(compact.length <= REPORT_MAX_UNITS, compact.length);
   const legal = surveyOf({ "devices.json": compact }).rows[0];
   assert.deepStrictEqual(filterRows([legal], "d11999").map((f) => f.where), [[["device of USB", "d11999"]]]);
   assert.doesNotMatch(failuresOf(legal).join("|"), /More names/);

@@ -1,9 +1,10 @@
 "use strict";
 // The report's shape: what each section holds, reading values out of the
 // document, and the notes that say where a document differs from a report.
-// REPORT_MAX_UNITS: kResultBufferUnits of src/query/query_run.h less its terminator.
 
-const REPORT_MAX_UNITS = 153599;           // the longest report the library returns
+// The result buffer's UTF-16 units, terminator included: kResultBufferUnits of src/query/result_buffer_size.h.
+const RESULT_BUFFER_UNITS = 153600;
+const REPORT_MAX_UNITS = RESULT_BUFFER_UNITS - 1;   // the longest report the library returns
 const SECTION_TITLES = {
   media: "Media (display, video inputs, audio)", process: "Processes", coreDevice: "Disks, processor and memory",
   system: "Operating system", net: "Network adapters", devices: "Device classes"
@@ -216,6 +217,6 @@ function noticeOf(notes) {
 }
 
 module.exports = {
-  REPORT_MAX_UNITS, SECTION_TITLES, REPORT_SHAPE, kindOf, bytesOfText, numberOf, rangeProblem, note, pathParts, describe,
+  RESULT_BUFFER_UNITS, REPORT_MAX_UNITS, SECTION_TITLES, REPORT_SHAPE, kindOf, bytesOfText, numberOf, rangeProblem, note, pathParts, describe,
   checkShape, reportNotes, keptNotes, NOTES_KEPT, noticeOf
 };

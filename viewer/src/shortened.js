@@ -22,16 +22,17 @@
 //   withoutLeftOut(result, oldS, newS) -> the comparison without the changes a shortened
 //                                          list explains, and { hidden } their number
 
+const { RESULT_BUFFER_UNITS } = require("./shape.js");
+
 const PROCESSES = /^\[WARNING\] report too long, (\d+) of (\d+) processes left out$/;
 const CLASS_NAMES = /^\[WARNING\] report too long, (\d+) of (\d+) device names of class (\{[0-9A-Fa-f-]*\}) left out$/;
 const ADDRESSES = /^\[WARNING\] report too long, (\d+) of (\d+) addresses of network adapter (\d+) left out$/;
 // The other lists the library shortens, as its log names them (each keeps its first items).
 const LISTS = ["display adapters", "audio playout devices", "audio recording devices", "network adapters", "device classes"];
 const LIST = /^\[WARNING\] report too long, (\d+) of (\d+) (.*) left out$/;
-// The result buffer's units, terminator included, and how close to them a
-// report must come to have lost items: the longest device name the library
-// reads (1,000 bytes, escaped) and its separator.
-const RESULT_BUFFER_UNITS = 153600;
+// How close to the result buffer's units a report must come to have lost
+// items: the longest device name the library reads (1,000 bytes, escaped) and
+// its separator.
 const FILLED_WITHIN = 6010;
 
 function grouped(n) {
