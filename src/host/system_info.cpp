@@ -5,6 +5,7 @@
 #include "host/host_platform.h"
 #include "host/os_version_text.h"
 #include "host/processor_info.h"
+#include "host/wow64.h"
 
 static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX must have the size its dwLength is given");
 

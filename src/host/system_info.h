@@ -44,6 +44,3 @@ void ReleaseSystemInfo();
 // failing query leaves its field cleared.
 void FillSystemInfo(SystemInfo* info);
 
-// True when the process runs under WOW64 (32-bit process on 64-bit Windows);
-// always true in the 64-bit build.
-bool Is64BitOS();

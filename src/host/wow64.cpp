@@ -1,5 +1,6 @@
+#include "host/wow64.h"
+
 #include "host/host_platform.h"
-#include "host/system_info.h"
 #include "query/system_library_path.h"
 
 #if defined(_WIN64)

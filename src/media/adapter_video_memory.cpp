@@ -7,6 +7,7 @@
 
 #include "media/dxcore_adapter.h"
 #include "media/media_platform.h"
+#include "query/status.h"
 #include "query/system_library_path.h"
 
 namespace {
@@ -43,8 +44,8 @@ void Release(Interface*& object) {
 // The adapter's figures by DXCore, found by DXGI's LUID for it.
 int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedicated) {
   HMODULE dxcore = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxcore.dll");
-  if (dxcore == nullptr) return -1;
-  int status = -1;
+  if (dxcore == nullptr) return kFailed;
+  int status = kFailed;
   auto create = LookUp<DXCoreCreateAdapterFactoryFunction>(dxcore, "DXCoreCreateAdapterFactory");
   IDXCoreAdapterFactory* factory = nullptr;
   IDXCoreAdapter* adapter = nullptr;
@@ -83,8 +84,8 @@ int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* d
 
 int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
   HMODULE dxgi = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxgi.dll");
-  if (dxgi == nullptr) return -1;
-  int status = -1;
+  if (dxgi == nullptr) return kFailed;
+  int status = kFailed;
   auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");
   IDXGIFactory* factory = nullptr;
   IDXGIAdapter* adapter = nullptr;

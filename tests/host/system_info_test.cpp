@@ -8,6 +8,7 @@
 #include "fault_injection.h"
 #include "host/processor_info.h"
 #include "host/system_info.h"
+#include "host/wow64.h"
 
 namespace {
 

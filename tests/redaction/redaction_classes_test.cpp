@@ -21,6 +21,7 @@
 #include "host_report.h"
 #include "redaction_members.h"
 #include "report_text.h"
+#include "utf16_text.h"
 #include "utf8_text.h"
 
 namespace {
@@ -464,17 +465,6 @@ TEST(RedactionClasses, ALaterReportKeepsWhatTheRunLearned) {
 
 // ---- The member rules against the report's reference ------------------------
 
-std::string ReadAll(const char* path) {
-  std::string bytes;
-  FILE* f = fopen(path, "rb");
-  if (f == nullptr) return bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
-  return bytes;
-}
-
 struct SchemaMember {
   bool closed;       // an enum, a const or a pattern: the report's vocabulary
   int maxLength;     // 0 for none
@@ -514,7 +504,7 @@ void StringMembers(const cJSON* root, const cJSON* node, const std::string& path
 }
 
 TEST(RedactionClasses, MemberRulesAreTheReferencesStringMembers) {
-  const std::string text = ReadAll(VANTREL_SCHEMA_FILE);
+  const std::string text = ReadFileBytes(FromUtf8(VANTREL_SCHEMA_FILE));
   ASSERT_FALSE(text.empty()) << "cannot read " << VANTREL_SCHEMA_FILE;
   cJSON* schema = cJSON_Parse(text.c_str());
   ASSERT_NE(schema, nullptr);

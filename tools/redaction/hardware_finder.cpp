@@ -46,8 +46,6 @@ bool ReadGroups(const std::wstring& text, size_t p, int count, int digits, wchar
   return true;
 }
 
-std::string SixOf(const unsigned char* b) { return std::string(reinterpret_cast<const char*>(b), 6); }
-
 // The six octets inside eight of the EUI-64 form (ff fe in the middle).
 bool FromEui64(const unsigned char* b, bool modified, std::string* octets) {
   if (b[3] != 0xff || b[4] != 0xfe) return false;
@@ -78,6 +76,8 @@ bool ReadIdentifier(const std::wstring& text, size_t p, unsigned char bytes[8], 
 }
 
 }  // namespace
+
+std::string SixOf(const unsigned char* b) { return std::string(reinterpret_cast<const char*>(b), 6); }
 
 void FindHardwareAddresses(const std::wstring& text, const std::set<std::string>& known,
                            std::vector<HardwareFind>* found) {

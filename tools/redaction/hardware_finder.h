@@ -28,6 +28,10 @@ struct HardwareFind {
   bool upper;          // written in upper-case hex
 };
 
+// A hardware address as the sets of known and replaced ones hold it: its
+// six octets as bytes.
+std::string SixOf(const unsigned char* b);
+
 // Every hardware address of `text`: any in the octet (one separator or ':'
 // and '-' mixed), 8-octet and identifier forms (which no other text has),
 // and those in `known` (six octets each) also bare, in three groups of

@@ -158,8 +158,6 @@ std::wstring SpelledAddress(const NetAddress& placeholder, AddressSpelling spell
   return text;
 }
 
-std::string SixOf(const unsigned char* b) { return std::string(reinterpret_cast<const char*>(b), 6); }
-
 void CountAddress(RedactionRun* run, const NetAddress& address) {
   run->addressesReplaced.insert(AddressKey(address));
   unsigned char mac[6];
