@@ -356,6 +356,39 @@ class OneOpenChooser(vp.RealReportViewerTest):
         self.assertTrue(page.evaluate("document.getElementById('compare-drop').hidden && document.getElementById('sources').hidden"))
 
 
+class SurveyHoverTexts(vp.RealReportViewerTest):
+    """A cell's hover text is its whole text with its direction overrides and
+    controls as escapes, as the cell shows them: the browser draws a title as
+    plain text, where an override would turn the rest of it around."""
+
+    def test_hover_texts_hold_no_override(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        computer = "PC-\u202Eexe.txt" + "-" * 300
+
+        def named(r):
+            r["process"]["process"]["info"][0]["name"] = "svc\u2066\u202Egnp.exe"
+        for name in ("a\u202Egnp.json", "b.json"):
+            with open(os.path.join(fleet, name), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, computer, named)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-folder", [fleet])
+        page.wait(SURVEYED)
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = 'gnp'; f.dispatchEvent(new Event('input'))")
+        page.wait(SURVEYED + " && document.querySelector('#survey-table td.where[title]') !== null")
+        titles = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table [title]'),"
+                                          " function (e) { return e.title; }))"))
+        self.assertIn("PC-\\u202Eexe.txt" + "-" * 300, titles)
+        self.assertIn("fleet/a\\u202Egnp.json", titles)
+        self.assertTrue(any("svc\\u2066\\u202Egnp.exe" in t for t in titles), titles)
+        self.assertEqual([t for t in titles if any(c in t for c in "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")], [])
+        # The window's title, when the report is opened, as well.
+        page.evaluate("document.querySelector('#survey-table button.open').click()")
+        page.wait(SHOWN)
+        self.assertEqual(page.evaluate("document.title"), "Vantrel report \u2014 PC-\\u202Eexe.txt" + "-" * 69)
+
+
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
     """Grouped by a device class whose name is hostile: the group's heading
     quotes it as every name is (cut, its direction override as an escape,
