@@ -106,7 +106,8 @@ function showPage() {
   const comparison = comparisonFor(others);
   const notes = differs.concat(others), notice = shape.noticeOf(notes);
   const computer = shown(get(report, "system", "name", "computerName"));
-  document.title = "Vantrel report" + (computer ? " \u2014 " + visible.cutText(computer, visible.NAME_MAX).head : "");
+  // The tab's title is plain text too: the name's overrides as escapes.
+  document.title = "Vantrel report" + (computer ? " \u2014 " + visible.hoverText(visible.cutText(computer, visible.NAME_MAX).head) : "");
   state.page = reportPage.showReport(view, report, logInfo, state.logSource, chooseBlock, comparison, state.processSort);
   setMessage(notice && notice.kind, notice && notice.title, notes, state.page.kit);
 }
