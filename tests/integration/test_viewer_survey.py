@@ -356,6 +356,18 @@ class OneOpenChooser(vp.RealReportViewerTest):
         self.assertTrue(page.evaluate("document.getElementById('compare-drop').hidden && document.getElementById('sources').hidden"))
 
 
+    def test_two_reports_chosen_are_surveyed_side_by_side(self):
+        paths = []
+        for name in ("PC-ONE", "PC-TWO"):
+            paths.append(os.path.join(self.dir, name + ".json"))
+            with open(paths[-1], "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, name)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-files", paths)
+        page.wait(SURVEYED)
+        self.assertEqual(sorted(r[2] for r in rows_of(page)), ["PC-ONE", "PC-TWO"])
+
 class SurveyHoverTexts(vp.RealReportViewerTest):
     """A cell's hover text is its whole text with its direction overrides and
     controls as escapes, as the cell shows them: the browser draws a title as
