@@ -86,6 +86,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn("1,200 device names of 1 device class are left out", glance)
         self.assertIn(process_line, glance)
         self.assertIn(class_line, glance)
+        self.assertNotIn(process_line, page.by_id["log-failures"])   # quoted once, not again as another failure
         # The same report with its log telling nothing of the kind: no note.
         whole = self.render(report_text(report), self.log)
         self.assertNotIn("process-shortened", whole.by_id)
