@@ -501,6 +501,18 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn("The log holds 2 calls", page.by_id["log-choice"])
         self.assertIn("[ERROR]GetNetInfo fail, cost : 1 ms", page.by_id["absent-net"])
 
+    def test_an_escape_reads_left_to_right_inside_a_right_to_left_name(self):
+        report = copy.deepcopy(self.report)
+        report["system"]["name"]["computerName"] = "\u05de\u05d7\u05e9\u05d1 \u05d4\u05e0\u05d4\u05dc\u05ea \u202Eexe.txt"
+        # Where each character of the name's escape is drawn, left to right.
+        where = ("(function () { var e = Array.prototype.filter.call(document.querySelectorAll('.escape'), function (s) {"
+                 " return s.textContent === '\\\\u202E'; })[0]; if (!e) return 'no escape';"
+                 " var t = e.firstChild, r = document.createRange(), xs = [];"
+                 " for (var i = 0; i < t.length; i++) { r.setStart(t, i); r.setEnd(t, i + 1); xs.push([t.data[i], r.getBoundingClientRect().left]); }"
+                 " xs.sort(function (a, b) { return a[1] - b[1]; }); return xs.map(function (x) { return x[0]; }).join(''); })()")
+        page = self.render(report_text(report), self.log, script=vp.capture("escape-order", where))
+        self.assertEqual(page.by_id["escape-order"], "\\u202E")
+
     def test_screenshot_of_a_real_report(self):
         path = os.path.join(self.dir, "report.html")
         with open(path, "w", encoding="utf-8") as f:
