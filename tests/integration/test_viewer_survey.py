@@ -401,6 +401,44 @@ class SurveyHoverTexts(vp.RealReportViewerTest):
         self.assertEqual(page.evaluate("document.title"), "Vantrel report \u2014 PC-\\u202Eexe.txt" + "-" * 69)
 
 
+class SurveyByKeyboard(vp.RealReportViewerTest):
+    """The column chooser by keyboard alone: Tab reaches it, Enter opens it,
+    Space takes a column away, Escape closes it and leaves the focus on it."""
+    KEY_CODES = {"Tab": 9, "Enter": 13, " ": 32, "Escape": 27}
+
+    def key(self, page, key, code, text=None):
+        for kind in ("keyDown", "keyUp"):
+            extra = {"text": text} if text and kind == "keyDown" else {}
+            page.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=self.KEY_CODES[key], **extra)
+
+    def test_the_column_chooser_by_keyboard(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        for name in ("PC-A", "PC-B", "PC-C"):
+            with open(os.path.join(fleet, name + ".json"), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, name)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-folder", [fleet])
+        page.wait(SURVEYED)
+        focused = "(document.activeElement.tagName + ' ' + (document.activeElement.getAttribute('data-column') || document.activeElement.textContent))"
+        page.evaluate("document.activeElement.blur()")
+        seen = []
+        while not seen or (seen[-1] != "SUMMARY Columns" and len(seen) < 20):
+            self.key(page, "Tab", "Tab")
+            seen.append(page.evaluate(focused))
+        self.assertEqual(seen[-1], "SUMMARY Columns", seen)
+        self.key(page, "Enter", "Enter", "\r")
+        self.assertTrue(page.evaluate("document.getElementById('survey-columns').open"))
+        self.key(page, "Tab", "Tab")
+        self.assertEqual(page.evaluate(focused), "INPUT user")
+        self.key(page, " ", "Space", " ")
+        heads = "Array.prototype.map.call(document.querySelectorAll('#survey-table thead th'), function (th) { return th.textContent; }).join('|')"
+        self.assertNotIn("|User|", page.evaluate(heads))
+        self.key(page, "Escape", "Escape")
+        self.assertFalse(page.evaluate("document.getElementById('survey-columns').open"))
+        self.assertEqual(page.evaluate(focused), "SUMMARY Columns")
+
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
     """Grouped by a device class whose name is hostile: the group's heading
     quotes it as every name is (cut, its direction override as an escape,
