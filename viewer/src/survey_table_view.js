@@ -31,7 +31,14 @@ function createSurveyTable(view, actions) {
   const table = el("table", { id: "survey-table" }, el("thead"), el("tbody"));
   const box = el("div", { "class": "survey-scroll", id: "survey-scroll" }, table);
   const list = el("div", { "class": "column-list" });
-  const chooser = el("details", { "class": "column-chooser", id: "survey-columns" }, el("summary", null, "Columns"), list);
+  const summary = el("summary", null, "Columns");
+  const chooser = el("details", { "class": "column-chooser", id: "survey-columns" }, summary, list);
+  // Escape closes the list over the table and leaves the focus where it opened.
+  chooser.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || !chooser.open) return;
+    chooser.open = false;
+    summary.focus();
+  });
   let lines = [], offsets = [0], titleOf = () => "", drawn = null;
 
   COLUMNS.forEach((c) => {
