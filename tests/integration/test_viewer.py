@@ -513,6 +513,27 @@ class Viewer(vp.RealReportViewerTest):
         page = self.render(report_text(report), self.log, script=vp.capture("escape-order", where))
         self.assertEqual(page.by_id["escape-order"], "\\u202E")
 
+    def test_an_adapter_type_is_not_broken_inside_its_name_at_1280(self):
+        # An adapter's shortened address list: its note makes the addresses' column wide.
+        adapter = self.report["net"]["networkCard"]["list"][-1]
+        line = "[WARNING] report too long, 2000 of %d addresses of network adapter %d left out" % (
+            len(adapter["IP"]["list"]) + 2000, adapter["ID"])
+        path = os.path.join(self.dir, "report.html")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(vp.page_with(self.text, replace_line(self.log, "Finish getting devices info!", ["Finish getting devices info!", line])))
+        page = vp.PageSession(path)
+        self.addCleanup(page.close)
+        page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
+        page.wait("document.getElementById('network-table') !== null")
+        # The lines each type's text takes: one, as long as it fits beside the other columns.
+        lines = json.loads(page.evaluate(
+            "JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#network-table tbody tr'), function (tr) {"
+            " var r = document.createRange(); r.selectNodeContents(tr.cells[2]);"
+            " return [tr.cells[2].textContent, new Set(Array.prototype.map.call(r.getClientRects(), function (b) { return Math.round(b.top); })).size]; }))"))
+        self.assertTrue(lines)
+        for text, count in lines:
+            self.assertEqual(count, 1, text)
+
     def test_screenshot_of_a_real_report(self):
         path = os.path.join(self.dir, "report.html")
         with open(path, "w", encoding="utf-8") as f:
