@@ -106,7 +106,8 @@ class Viewer(vp.RealReportViewerTest):
         page = self.render(report_text(report), replace_line(self.log, "Finish getting devices info!",
                                                               ["Finish getting devices info!"] + lines))
         for where, what, kept in others:
-            self.assertIn("{:,} {} on the machine; the first {:,} are listed".format(kept + 5, what, kept), page.by_id[where])
+            listed = "only the first is listed" if kept == 1 else "the first {:,} are listed".format(kept)
+            self.assertIn("{:,} {} on the machine; {}".format(kept + 5, what, listed), page.by_id[where])
             self.assertIn("5 of {:,} {} are left out".format(kept + 5, what), page.by_id["shortened-lists"])
         self.assertIn("{:,} addresses; the first {:,} are listed".format(
             len(card["list"][0]["IP"]["list"]) + 7, len(card["list"][0]["IP"]["list"])), page.by_id["network"])
