@@ -82,6 +82,7 @@ class Viewer(vp.RealReportViewerTest):
         self.assertIn("1,200 device names of 1 device class are left out", glance)
         self.assertIn(process_line, glance)
         self.assertIn(class_line, glance)
+        self.assertNotIn(process_line, page.by_id["log-failures"])   # quoted once, not again as another failure
         # The same report with its log telling nothing of the kind: no note.
         whole = self.render(vantrel_wine.report_text(report), self.log)
         self.assertNotIn("process-shortened", whole.by_id)
@@ -101,7 +102,8 @@ class Viewer(vp.RealReportViewerTest):
         page = self.render(vantrel_wine.report_text(report), replace_line(self.log, "Finish getting devices info!",
                                                               ["Finish getting devices info!"] + lines))
         for where, what, kept in others:
-            self.assertIn("{:,} {} on the machine; the first {:,} are listed".format(kept + 5, what, kept), page.by_id[where])
+            listed = "only the first is listed" if kept == 1 else "the first {:,} are listed".format(kept)
+            self.assertIn("{:,} {} on the machine; {}".format(kept + 5, what, listed), page.by_id[where])
             self.assertIn("5 of {:,} {} are left out".format(kept + 5, what), page.by_id["shortened-lists"])
         self.assertIn("{:,} addresses; the first {:,} are listed".format(
             len(card["list"][0]["IP"]["list"]) + 7, len(card["list"][0]["IP"]["list"])), page.by_id["network"])
@@ -495,6 +497,39 @@ class Viewer(vp.RealReportViewerTest):
         self.assertGreater(int(page.by_id["log-top"]), 10000)
         self.assertIn("The log holds 2 calls", page.by_id["log-choice"])
         self.assertIn("[ERROR]GetNetInfo fail, cost : 1 ms", page.by_id["absent-net"])
+
+    def test_an_escape_reads_left_to_right_inside_a_right_to_left_name(self):
+        report = copy.deepcopy(self.report)
+        report["system"]["name"]["computerName"] = "\u05de\u05d7\u05e9\u05d1 \u05d4\u05e0\u05d4\u05dc\u05ea \u202Eexe.txt"
+        # Where each character of the name's escape is drawn, left to right.
+        where = ("(function () { var e = Array.prototype.filter.call(document.querySelectorAll('.escape'), function (s) {"
+                 " return s.textContent === '\\\\u202E'; })[0]; if (!e) return 'no escape';"
+                 " var t = e.firstChild, r = document.createRange(), xs = [];"
+                 " for (var i = 0; i < t.length; i++) { r.setStart(t, i); r.setEnd(t, i + 1); xs.push([t.data[i], r.getBoundingClientRect().left]); }"
+                 " xs.sort(function (a, b) { return a[1] - b[1]; }); return xs.map(function (x) { return x[0]; }).join(''); })()")
+        page = self.render(report_text(report), self.log, script=vp.capture("escape-order", where))
+        self.assertEqual(page.by_id["escape-order"], "\\u202E")
+
+    def test_an_adapter_type_is_not_broken_inside_its_name_at_1280(self):
+        # An adapter's shortened address list: its note makes the addresses' column wide.
+        adapter = self.report["net"]["networkCard"]["list"][-1]
+        line = "[WARNING] report too long, 2000 of %d addresses of network adapter %d left out" % (
+            len(adapter["IP"]["list"]) + 2000, adapter["ID"])
+        path = os.path.join(self.dir, "report.html")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(vp.page_with(self.text, replace_line(self.log, "Finish getting devices info!", ["Finish getting devices info!", line])))
+        page = vp.PageSession(path)
+        self.addCleanup(page.close)
+        page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
+        page.wait("document.getElementById('network-table') !== null")
+        # The lines each type's text takes: one, as long as it fits beside the other columns.
+        lines = json.loads(page.evaluate(
+            "JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#network-table tbody tr'), function (tr) {"
+            " var r = document.createRange(); r.selectNodeContents(tr.cells[2]);"
+            " return [tr.cells[2].textContent, new Set(Array.prototype.map.call(r.getClientRects(), function (b) { return Math.round(b.top); })).size]; }))"))
+        self.assertTrue(lines)
+        for text, count in lines:
+            self.assertEqual(count, 1, text)
 
     def test_screenshot_of_a_real_report(self):
         path = os.path.join(self.dir, "report.html")

@@ -352,6 +352,89 @@ class OneOpenChooser(vp.RealReportViewerTest):
         self.assertTrue(page.evaluate("document.getElementById('compare-drop').hidden && document.getElementById('sources').hidden"))
 
 
+    def test_two_reports_chosen_are_surveyed_side_by_side(self):
+        paths = []
+        for name in ("PC-ONE", "PC-TWO"):
+            paths.append(os.path.join(self.dir, name + ".json"))
+            with open(paths[-1], "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, name)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-files", paths)
+        page.wait(SURVEYED)
+        self.assertEqual(sorted(r[2] for r in rows_of(page)), ["PC-ONE", "PC-TWO"])
+
+class SurveyHoverTexts(vp.RealReportViewerTest):
+    """A cell's hover text is its whole text with its direction overrides and
+    controls as escapes, as the cell shows them: the browser draws a title as
+    plain text, where an override would turn the rest of it around."""
+
+    def test_hover_texts_hold_no_override(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        computer = "PC-\u202Eexe.txt" + "-" * 300
+
+        def named(r):
+            r["process"]["process"]["info"][0]["name"] = "svc\u2066\u202Egnp.exe"
+        for name in ("a\u202Egnp.json", "b.json"):
+            with open(os.path.join(fleet, name), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, computer, named)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-folder", [fleet])
+        page.wait(SURVEYED)
+        page.evaluate("var f = document.getElementById('survey-find'); f.value = 'gnp'; f.dispatchEvent(new Event('input'))")
+        page.wait(SURVEYED + " && document.querySelector('#survey-table td.where[title]') !== null")
+        titles = json.loads(page.evaluate("JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#survey-table [title]'),"
+                                          " function (e) { return e.title; }))"))
+        self.assertIn("PC-\\u202Eexe.txt" + "-" * 300, titles)
+        self.assertIn("fleet/a\\u202Egnp.json", titles)
+        self.assertTrue(any("svc\\u2066\\u202Egnp.exe" in t for t in titles), titles)
+        self.assertEqual([t for t in titles if any(c in t for c in "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")], [])
+        # The window's title, when the report is opened, as well.
+        page.evaluate("document.querySelector('#survey-table button.open').click()")
+        page.wait(SHOWN)
+        self.assertEqual(page.evaluate("document.title"), "Vantrel report \u2014 PC-\\u202Eexe.txt" + "-" * 69)
+
+
+class SurveyByKeyboard(vp.RealReportViewerTest):
+    """The column chooser by keyboard alone: Tab reaches it, Enter opens it,
+    Space takes a column away, Escape closes it and leaves the focus on it."""
+    KEY_CODES = {"Tab": 9, "Enter": 13, " ": 32, "Escape": 27}
+
+    def key(self, page, key, code, text=None):
+        for kind in ("keyDown", "keyUp"):
+            extra = {"text": text} if text and kind == "keyDown" else {}
+            page.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=self.KEY_CODES[key], **extra)
+
+    def test_the_column_chooser_by_keyboard(self):
+        fleet = os.path.join(self.dir, "fleet")
+        os.makedirs(fleet)
+        for name in ("PC-A", "PC-B", "PC-C"):
+            with open(os.path.join(fleet, name + ".json"), "w", encoding="utf-8") as out:
+                out.write(report_text(edited(self.report, name)))
+        page = vp.PageSession(vp.VIEWER)
+        self.addCleanup(page.close)
+        page.choose_files("#open-folder", [fleet])
+        page.wait(SURVEYED)
+        focused = "(document.activeElement.tagName + ' ' + (document.activeElement.getAttribute('data-column') || document.activeElement.textContent))"
+        page.evaluate("document.activeElement.blur()")
+        seen = []
+        while not seen or (seen[-1] != "SUMMARY Columns" and len(seen) < 20):
+            self.key(page, "Tab", "Tab")
+            seen.append(page.evaluate(focused))
+        self.assertEqual(seen[-1], "SUMMARY Columns", seen)
+        self.key(page, "Enter", "Enter", "\r")
+        self.assertTrue(page.evaluate("document.getElementById('survey-columns').open"))
+        self.key(page, "Tab", "Tab")
+        self.assertEqual(page.evaluate(focused), "INPUT user")
+        self.key(page, " ", "Space", " ")
+        heads = "Array.prototype.map.call(document.querySelectorAll('#survey-table thead th'), function (th) { return th.textContent; }).join('|')"
+        self.assertNotIn("|User|", page.evaluate(heads))
+        self.key(page, "Escape", "Escape")
+        self.assertFalse(page.evaluate("document.getElementById('survey-columns').open"))
+        self.assertEqual(page.evaluate(focused), "SUMMARY Columns")
+
 class SurveyGroupedByAClass(vp.RealReportViewerTest):
     """Grouped by a device class whose name is hostile: the group's heading
     quotes it as every name is (cut, its direction override as an escape,

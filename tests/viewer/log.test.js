@@ -45,6 +45,10 @@ test("when the report was taken, and the failures no absent section explains", (
   assert.deepEqual(logs.failureLines(info, ["process"]), ["[ERROR] GetDisplayMemory fail"]);
   assert.deepEqual(logs.failureLines(info, []), ["[ERROR] GetDisplayMemory fail", "[ERROR] GetProcessInfo: getProcessList fail!",
                                                  "[ERROR] GetProcessInfo fail, cost : 3 ms"]);
+  // Lines the page quotes elsewhere (the shortened lists' warnings) are not said again.
+  const cut = "[WARNING] report too long, 240 of 300 processes left out";
+  const shortened = logs.logInfo(block(GOOD.concat([cut, "[ERROR] GetDisplayMemory fail"])), -1);
+  assert.deepEqual(logs.failureLines(shortened, [], [cut]), ["[ERROR] GetDisplayMemory fail"]);
 });
 
 test("a log is told from a report by its first lines", () => {

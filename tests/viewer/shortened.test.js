@@ -131,6 +131,18 @@ test("every list the library shortens has its note where it stands and at a glan
   assert.deepEqual(one.lines, [NEW_LINES[0]]);
 });
 
+test("a list shortened to one item says so in the singular", () => {
+  const s = shortened.fromLog(logs.logInfo(block(["[WARNING] report too long, 4 of 5 display adapters left out",
+    "[WARNING] report too long, 299 of 300 processes left out", "[WARNING] report too long, 9 of 10 addresses of network adapter 1 left out"]), -1));
+  assert.equal(shortened.listNote(s, "display adapters"),
+    "5 display adapters on the machine; only the first is listed (the report was too long for the result buffer)");
+  assert.equal(shortened.addressNote(s, 1), "10 addresses; only the first is listed (the report was too long for the result buffer)");
+  assert.match(shortened.processNote(s, 1), /^300 processes on the machine; only the heaviest is listed \(/);
+  const glance = shortened.glanceText(s);
+  assert.ok(glance.includes("4 of 5 display adapters are left out (only the first is listed)"), glance);
+  assert.ok(glance.includes("299 of 300 processes are left out (only the heaviest is listed)"), glance);
+});
+
 test("a comparison takes no item a shortened list left out for a removed one, in every list", () => {
   const o = typicalMachine(), n = typicalMachine();
   n.media.displayCard.info.push({ name: "Second Adapter" });

@@ -62,3 +62,15 @@ test("a long text is cut at a character boundary, with what is left after it", (
   assert.deepEqual(visible.cutText("ab\ud83d\ude00c", 3), { head: "ab", rest: 3 });
   assert.deepEqual(visible.cutText("A".repeat(400000), 400), { head: "A".repeat(400), rest: 399600 });
 });
+
+// hoverText: the browser shows a title as plain text, where an override would turn what follows it around.
+test("a hover text is the whole text with its invisible characters and controls as escapes", () => {
+  const cases = [
+    // [text, hover]
+    ["PC-\u202Eexe.txt", "PC-\\u202Eexe.txt"],
+    ["a\u2066b\u2069\u200Bc\nd", "a\\u2066b\\u2069\\u200Bc\\nd"],
+    ["\u05e9\u05dc\u05d5\u05dd \u4f1a\u8a08", "\u05e9\u05dc\u05d5\u05dd \u4f1a\u8a08"],
+    ["x".repeat(5000), "x".repeat(5000)],
+  ];
+  for (const [text, hover] of cases) assert.equal(visible.hoverText(text), hover, JSON.stringify(text));
+});

@@ -106,10 +106,12 @@ function endedAt(block) {
 }
 
 // The failure and warning lines of a block that no absent section explains:
-// what the page lists at the top besides the absent sections.
-function failureLines(info, absentKeys) {
+// what the page lists at the top besides the absent sections, and besides
+// `saidElsewhere` (lines it quotes already, as the shortened lists' warnings).
+function failureLines(info, absentKeys, saidElsewhere) {
   if (!info) return [];
   const explained = Object.create(null);
+  (saidElsewhere || []).forEach((l) => { explained[l] = true; });
   absentKeys.forEach((key) => {
     const s = info.read.stages[key];
     if (s) s.lines.concat([s.line, s.dropped]).forEach((l) => { if (l) explained[l] = true; });

@@ -13,6 +13,8 @@ const { isObj, get, shown } = require("./report_values.js");
 const { FIRST_SORT } = require("./process_order.js");
 const { createSurvey, newSurveyState } = require("./survey_view.js");
 const shortened = require("./shortened.js");
+const { looksLikeReport, openedAs } = require("./open_files.js");
+const { fromInput } = require("./survey_files.js");
 
 const FILE_MAX_BYTES = 16 * 1024 * 1024;   // far beyond any report or log block; refuse to freeze the page
 
@@ -106,7 +108,8 @@ function showPage() {
   const comparison = comparisonFor(others);
   const notes = differs.concat(others), notice = shape.noticeOf(notes);
   const computer = shown(get(report, "system", "name", "computerName"));
-  document.title = "Vantrel report" + (computer ? " \u2014 " + visible.cutText(computer, visible.NAME_MAX).head : "");
+  // The tab's title is plain text too: the name's overrides as escapes.
+  document.title = "Vantrel report" + (computer ? " \u2014 " + visible.hoverText(visible.cutText(computer, visible.NAME_MAX).head) : "");
   state.page = reportPage.showReport(view, report, logInfo, state.logSource, chooseBlock, comparison, state.processSort);
   setMessage(notice && notice.kind, notice && notice.title, notes, state.page.kit);
 }
@@ -255,19 +258,25 @@ function readBytes(file) {
 function readFile(file, then) {
   readBytes(file).then((bytes) => then(bytes, file.name), () => setMessage("error", named("The file ", { name: file.name }, " could not be read.")));
 }
-// A dropped file is a report when its text starts as JSON does or it is a
-// page (a report inside a page --html wrote), else a log.
-function looksLikeReport(bytes) {
-  const t = read.decodeBytes(bytes.subarray(0, 4096)).text.replace(/^[\s\uFEFF]+/, "");
-  return t === "" || t[0] === "{" || t[0] === "[" || received.looksLikePage(t);
-}
-
 // Files chosen or dropped: many (or a folder's) are a survey; one or two are
-// a report and its log, each known by its text.
+// a report and its log, each known by its text, unless both are reports:
+// then both are surveyed, side by side.
 function openFiles(fileList) {
   if (state.survey.takesFiles(fileList)) return;
-  Array.prototype.forEach.call(fileList, (file) => {
-    readFile(file, (bytes, name) => (looksLikeReport(bytes) ? showReportBytes : showLogBytes)(bytes, name));
+  const files = Array.prototype.slice.call(fileList);
+  Promise.all(files.map((f) => readBytes(f).catch(() => null))).then((all) => {
+    const taken = files.map((f, i) => ({ file: f, bytes: all[i] })).filter((t) => {
+      if (!t.bytes) setMessage("error", named("The file ", { name: t.file.name }, " could not be read."));
+      return !!t.bytes;
+    });
+    const looks = taken.map((t) => looksLikeReport(t.bytes));
+    if (openedAs(looks) === "survey") {
+      state.survey.readAll(fromInput(taken.map((t) => t.file)));
+      return;
+    }
+    // The log first, so that the report is shown once, with it.
+    taken.forEach((t, i) => { if (!looks[i]) showLogBytes(t.bytes, t.file.name); });
+    taken.forEach((t, i) => { if (looks[i]) showReportBytes(t.bytes, t.file.name); });
   });
 }
 

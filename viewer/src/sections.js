@@ -55,7 +55,7 @@ function overview(k, report, logInfo, findBox, chooser) {
   }
   const cut = shortened.fromLog(logInfo), cutText = shortened.glanceText(cut);
   if (cutText) failures.appendChild(el("div", { "class": "failure", id: "shortened-lists" }, cutText, k.logLines(cut.lines)));
-  const others = logs.failureLines(logInfo, absent);
+  const others = logs.failureLines(logInfo, absent, cut ? cut.lines : []);
   if (others.length) failures.appendChild(el("div", { "class": "failure", id: "log-failures" }, "The log also reports:", k.logLines(others)));
   c.appendChild(failures);
   c.appendChild(jumpLinks(report, logInfo));

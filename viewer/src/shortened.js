@@ -83,8 +83,13 @@ function isShortened(s) {
   return !!(s && (s.maybe || s.processes || s.classes.length || s.addresses.length || Object.keys(s.lists).length));
 }
 
+// "the first 212 are listed", or for one item "only the first is listed".
+function listedText(kept, which) {
+  return kept === 1 ? "only the " + which + " is listed" : "the " + (which === "first" ? "first " + grouped(kept) : grouped(kept) + " " + which) + " are listed";
+}
+
 function firstListed(total, kept, what) {
-  return grouped(total) + " " + what + "; the first " + grouped(kept) + " are listed (the report was too long for the result buffer)";
+  return grouped(total) + " " + what + "; " + listedText(kept, "first") + " (the report was too long for the result buffer)";
 }
 
 function listNote(s, what) {
@@ -99,8 +104,8 @@ function addressNote(s, id) {
 
 function processNote(s, listed) {
   if (!s || !s.processes) return null;
-  return grouped(s.processes.total) + " processes on the machine; the " + grouped(s.processes.total - s.processes.leftOut) +
-    " heaviest are listed (the report was too long for the result buffer" +
+  return grouped(s.processes.total) + " processes on the machine; " + listedText(s.processes.total - s.processes.leftOut, "heaviest") +
+    " (the report was too long for the result buffer" +
     (listed !== s.processes.total - s.processes.leftOut ? "; the list here holds " + grouped(listed) + ", the log block may belong to another call" : "") + ")";
 }
 
@@ -112,8 +117,8 @@ function classNotes(s, classes) {
   s.classes.forEach((c) => {
     while (at < classes.length && !(classes[at] && classes[at].guid === c.guid)) at++;
     if (at === classes.length) return;
-    notes[at] = grouped(c.total) + " device names in this class; the first " + grouped(c.total - c.leftOut) +
-      " are listed (the report was too long for the result buffer)";
+    notes[at] = grouped(c.total) + " device names in this class; " + listedText(c.total - c.leftOut, "first") +
+      " (the report was too long for the result buffer)";
     at++;
   });
   return notes;
@@ -123,8 +128,8 @@ function glanceText(s) {
   if (!s) return null;
   const parts = [];
   if (s.processes) {
-    parts.push(grouped(s.processes.leftOut) + " of " + grouped(s.processes.total) + " processes are left out (the " +
-      grouped(s.processes.total - s.processes.leftOut) + " heaviest are listed)");
+    parts.push(grouped(s.processes.leftOut) + " of " + grouped(s.processes.total) + " processes are left out (" +
+      listedText(s.processes.total - s.processes.leftOut, "heaviest") + ")");
   }
   if (s.classes.length) {
     let names = 0;
@@ -134,7 +139,7 @@ function glanceText(s) {
   }
   LISTS.forEach((what) => {
     const l = s.lists[what];
-    if (l) parts.push(grouped(l.leftOut) + " of " + grouped(l.total) + " " + what + " are left out (the first " + grouped(l.total - l.leftOut) + " are listed)");
+    if (l) parts.push(grouped(l.leftOut) + " of " + grouped(l.total) + " " + what + " are left out (" + listedText(l.total - l.leftOut, "first") + ")");
   });
   if (s.addresses.length) {
     let addresses = 0;

@@ -31,7 +31,14 @@ function createSurveyTable(view, actions) {
   const table = el("table", { id: "survey-table" }, el("thead"), el("tbody"));
   const box = el("div", { "class": "survey-scroll", id: "survey-scroll" }, table);
   const list = el("div", { "class": "column-list" });
-  const chooser = el("details", { "class": "column-chooser", id: "survey-columns" }, el("summary", null, "Columns"), list);
+  const summary = el("summary", null, "Columns");
+  const chooser = el("details", { "class": "column-chooser", id: "survey-columns" }, summary, list);
+  // Escape closes the list over the table and leaves the focus where it opened.
+  chooser.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || !chooser.open) return;
+    chooser.open = false;
+    summary.focus();
+  });
   let lines = [], offsets = [0], titleOf = () => "", drawn = null;
 
   COLUMNS.forEach((c) => {
@@ -62,7 +69,7 @@ function createSurveyTable(view, actions) {
   // A cell: the text isolated, its invisible characters marked, cut when long; the whole text on hover.
   function cell(c, text, node) {
     const attrs = { "class": "col-" + c.key + (FROZEN.indexOf(c.key) >= 0 ? " frozen" : "") + (c.key === "failures" && text ? " failure-cell" : "") };
-    if (text !== "") attrs.title = text;
+    if (text !== "") attrs.title = visible.hoverText(text);
     if (node) return el("td", attrs, node);
     const q = visible.quotedName(text, CELL_MAX);
     return el("td", attrs, plain.value(q.head), q.cut ? el("span", { "class": "muted" }, "\u2026 (" + q.length + " characters)") : null);
@@ -81,7 +88,7 @@ function createSurveyTable(view, actions) {
     shownColumns().forEach((c) => {
       const t = c.text(row);
       if (c.key === "file") {
-        const open = el("button", { type: "button", "class": "open", title: t }, plain.value(visible.quotedName(t, CELL_MAX).head));
+        const open = el("button", { type: "button", "class": "open", title: visible.hoverText(t) }, plain.value(visible.quotedName(t, CELL_MAX).head));
         open.addEventListener("click", () => actions.open(row));
         tr.appendChild(cell(c, t, [open, rank && rank.count > 1
           ? el("div", { "class": "muted machine-rank" }, rank.index === 0 ? rank.count + " reports of this machine, newest first" : "older report " + (rank.index + 1) + " of " + rank.count)
@@ -91,7 +98,7 @@ function createSurveyTable(view, actions) {
       } else tr.appendChild(cell(c, t));
     });
     const where = line.where;
-    tr.appendChild(el("td", { "class": "where", title: where && where.length ? where.map((w) => w[0] + " " + w[1]).join("; ") : null },
+    tr.appendChild(el("td", { "class": "where", title: where && where.length ? visible.hoverText(where.map((w) => w[0] + " " + w[1]).join("; ")) : null },
       where && where.length ? whereNodes(where) : null));
     return tr;
   }

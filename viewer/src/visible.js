@@ -65,9 +65,16 @@ function quotedText(text, max) {
   return "\u201c" + partsText(q.parts) + (q.cut ? "\u2026\u201d (" + q.length + " characters)" : "\u201d");
 }
 
+// A text as a hover (a title attribute): whole, with its controls and
+// invisible characters as escapes, since the browser draws it as plain text
+// where an override would turn the rest of it around.
+function hoverText(text) {
+  return partsText(visibleParts(String(text), true));
+}
+
 // A note (see shape.js) as one line of plain text.
 function noteText(n) {
   return n.parts.map((p) => typeof p === "string" ? p : quotedText(p.name)).join("");
 }
 
-module.exports = { visibleParts, quotedName, cutText, partsText, quotedText, noteText, NAME_MAX };
+module.exports = { visibleParts, quotedName, cutText, partsText, quotedText, hoverText, noteText, NAME_MAX };
