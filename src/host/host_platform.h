@@ -25,7 +25,6 @@ int GetSystemMetrics(int index);
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 char* lstrcatA(char* text, const char* piece);
 
-HMODULE LoadLibraryA(const char* name);
 HMODULE LoadLibraryW(const wchar_t* path);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);

@@ -23,7 +23,6 @@ int GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) { return ::GlobalMemoryStatusEx(status); }
 char* lstrcatA(char* text, const char* piece) { return ::lstrcatA(text, piece); }
 
-HMODULE LoadLibraryA(const char* name) { return ::LoadLibraryA(name); }
 HMODULE LoadLibraryW(const wchar_t* path) { return ::LoadLibraryW(path); }
 FARPROC GetProcAddress(HMODULE module, const char* name) { return ::GetProcAddress(module, name); }
 BOOL FreeLibrary(HMODULE module) { return ::FreeLibrary(module); }

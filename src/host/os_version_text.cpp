@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/host_platform.h"
-#include "host/native_version.h"
+#include "query/native_version.h"
 #include "query/text_helpers.h"
 
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "OSVERSIONINFOEXA must have the size GetVersionExA is told");

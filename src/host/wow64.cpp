@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "host/host_platform.h"
 #include "host/system_info.h"
+#include "query/system_library_path.h"
 
 #if defined(_WIN64)
 
@@ -19,24 +18,13 @@ namespace {
 
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, BOOL*);
 
-// kernel32 from the system directory, else by its bare name.
-HMODULE LoadKernel32() {
-  char directory[261] = {};
-  UINT length = host_platform::GetSystemDirectoryA(directory, sizeof directory);
-  HMODULE module = nullptr;
-  // A length of the buffer or more means it was too small and left unfilled.
-  if (length != 0 && length < sizeof directory) {
-    char path[275] = {};
-    if (_snprintf(path, sizeof path - 1, "%s//kernel32.dll", directory) > 0) module = host_platform::LoadLibraryA(path);
-  }
-  if (module == nullptr) module = host_platform::LoadLibraryA("kernel32.dll");
-  return module;
-}
-
 }  // namespace
 
 bool Is64BitOS() {
-  HMODULE kernel32 = LoadKernel32();
+  // Never by a bare name: without the system folder's kernel32 the test goes
+  // unasked and the system counts as 32-bit.
+  HMODULE kernel32 =
+      LoadSystemLibrary<host_platform::GetSystemDirectoryW, host_platform::LoadLibraryW>(L"kernel32.dll");
   if (kernel32 == nullptr) return false;
   // Looked up at run time: systems before XP SP2 lack it and count as 32-bit.
   auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(

@@ -4,10 +4,10 @@
 #include <dxgi.h>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "media/dxcore_adapter.h"
 #include "media/media_platform.h"
+#include "query/system_library_path.h"
 
 namespace {
 
@@ -18,18 +18,6 @@ using CreateDXGIFactoryFunction = HRESULT(WINAPI*)(REFIID interfaceId, void** fa
 // display adapter and has no video memory of its own.
 constexpr UINT kMicrosoftVendor = 0x1414;
 constexpr UINT kBasicRenderDevice = 0x8C;
-
-// A DLL of the system folder by its full path: a bare name would be looked
-// for in the host's folder first, where anyone may have put a DLL of that name.
-HMODULE LoadSystemLibrary(const char* name) {
-  char directory[MAX_PATH] = {};
-  UINT length = media_platform::GetSystemDirectoryA(directory, sizeof directory);
-  if (length == 0 || length >= sizeof directory) return nullptr;
-  char path[MAX_PATH + 16] = {};
-  int written = _snprintf(path, sizeof path - 1, "%s\\%s", directory, name);
-  if (written <= 0) return nullptr;
-  return media_platform::LoadLibraryA(path);
-}
 
 template <typename Function>
 Function LookUp(HMODULE module, const char* name) {
@@ -54,7 +42,7 @@ void Release(Interface*& object) {
 
 // The adapter's figures by DXCore, found by DXGI's LUID for it.
 int QueryDXCoreMemory(const LUID& adapterLuid, uint64_t* total, uint64_t* dedicated) {
-  HMODULE dxcore = LoadSystemLibrary("dxcore.dll");
+  HMODULE dxcore = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxcore.dll");
   if (dxcore == nullptr) return -1;
   int status = -1;
   auto create = LookUp<DXCoreCreateAdapterFactoryFunction>(dxcore, "DXCoreCreateAdapterFactory");
@@ -94,7 +82,7 @@ int FiguresOf(const DXGI_ADAPTER_DESC& description, uint64_t* total, uint64_t* d
 }  // namespace
 
 int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
-  HMODULE dxgi = LoadSystemLibrary("dxgi.dll");
+  HMODULE dxgi = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxgi.dll");
   if (dxgi == nullptr) return -1;
   int status = -1;
   auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");

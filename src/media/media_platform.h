@@ -30,8 +30,8 @@ MMRESULT waveInGetDevCapsW(UINT_PTR device, LPWAVEINCAPSW caps, UINT size);
 MMRESULT waveOutMessage(HWAVEOUT device, UINT message, DWORD_PTR first, DWORD_PTR second);
 MMRESULT waveInMessage(HWAVEIN device, UINT message, DWORD_PTR first, DWORD_PTR second);
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
-HMODULE LoadLibraryA(LPCSTR path);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+HMODULE LoadLibraryW(LPCWSTR path);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 

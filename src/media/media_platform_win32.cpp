@@ -36,9 +36,9 @@ MMRESULT waveInMessage(HWAVEIN device, UINT message, DWORD_PTR first, DWORD_PTR 
   return ::waveInMessage(device, message, first, second);
 }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); }
 
-HMODULE LoadLibraryA(LPCSTR path) { return ::LoadLibraryA(path); }
+HMODULE LoadLibraryW(LPCWSTR path) { return ::LoadLibraryW(path); }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) { return ::GetProcAddress(module, name); }
 

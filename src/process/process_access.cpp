@@ -1,6 +1,7 @@
 #include "process/process_access.h"
 
 #include "process/process_platform.h"
+#include "query/native_version.h"
 
 static_assert(sizeof(TOKEN_PRIVILEGES) == 16, "a list of one privilege");
 
@@ -72,9 +73,8 @@ HANDLE OpenWithMask(ProcessAccess* access, DWORD mask, DWORD processId, bool* re
 }  // namespace
 
 ProcessAccess BeginProcessAccess() {
-  RTL_OSVERSIONINFOW version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  bool known = process_platform::RtlGetVersion(&version) == 0;
+  OSVERSIONINFOEXW version = {};
+  bool known = ReadNativeVersion(&version);
   return {!known || version.dwMajorVersion >= 6, true};
 }
 

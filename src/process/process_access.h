@@ -22,10 +22,10 @@ struct ProcessAccess {
   bool debugPrivilegeMayHelp;
 };
 
-// Reads the true version (RtlGetVersion, which no compatibility shim
-// changes). Where it cannot be read, the limited right alone: a system
-// without RtlGetVersion predates XP, and guessing XP on a later system would
-// ask memory rights of every process, lsass included.
+// Reads the true version (ReadNativeVersion: RtlGetVersion, which no
+// compatibility shim changes). Where it cannot be read, the limited right
+// alone: a system without RtlGetVersion predates XP, and guessing XP on a
+// later system would ask memory rights of every process, lsass included.
 ProcessAccess BeginProcessAccess();
 
 // Opens `processId` for `figures` with the least rights, never with memory

@@ -28,11 +28,9 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newS
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 DWORD GetLastError();
 
-// Functions of ntdll.dll, found at run time in the module of the system
-// folder (by its full path); each answers STATUS_PROCEDURE_NOT_FOUND when it
-// cannot be found. RtlGetVersion tells the true version, which no
-// compatibility shim changes.
-LONG RtlGetVersion(RTL_OSVERSIONINFOW* info);
+// NtQuerySystemInformation of ntdll.dll, found at run time in the module of
+// the system folder (by its full path); STATUS_PROCEDURE_NOT_FOUND when it
+// cannot be found.
 LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength);
 
 // GetActiveProcessorCount (Windows 7 and later), looked up at run time; 0,

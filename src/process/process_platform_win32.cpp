@@ -2,6 +2,8 @@
 
 #include <intrin.h>
 
+#include "query/system_library_path.h"
+
 namespace process_platform {
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) { return ::CreateToolhelp32Snapshot(flags, processId); }
@@ -35,17 +37,6 @@ namespace {
 
 const LONG kProcedureNotFound = static_cast<LONG>(0xC000007AL);
 
-// ntdll.dll of the system folder, by its full path: a bare name could be
-// answered from the host's folder. The caller frees it.
-HMODULE LoadSystemNtdll() {
-  wchar_t path[MAX_PATH + 16];
-  UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const wchar_t kName[] = L"\\ntdll.dll";
-  for (size_t i = 0; i < sizeof kName / sizeof kName[0]; ++i) path[length + i] = kName[i];
-  return ::LoadLibraryW(path);
-}
-
 template <typename Function>
 Function ExportedFunction(HMODULE ntdll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
@@ -53,19 +44,9 @@ Function ExportedFunction(HMODULE ntdll, const char* name) {
 
 }  // namespace
 
-LONG RtlGetVersion(RTL_OSVERSIONINFOW* info) {
-  typedef LONG(WINAPI * VersionFunction)(RTL_OSVERSIONINFOW*);
-  HMODULE ntdll = LoadSystemNtdll();
-  if (ntdll == nullptr) return kProcedureNotFound;
-  auto version = ExportedFunction<VersionFunction>(ntdll, "RtlGetVersion");
-  LONG status = version != nullptr ? version(info) : kProcedureNotFound;
-  ::FreeLibrary(ntdll);
-  return status;
-}
-
 LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG* returnLength) {
   typedef LONG(WINAPI * QueryFunction)(ULONG, void*, ULONG, ULONG*);
-  HMODULE ntdll = LoadSystemNtdll();
+  HMODULE ntdll = LoadSystemLibrary<::GetSystemDirectoryW, ::LoadLibraryW>(L"ntdll.dll");
   if (ntdll == nullptr) return kProcedureNotFound;
   auto query = ExportedFunction<QueryFunction>(ntdll, "NtQuerySystemInformation");
   LONG status = query != nullptr ? query(infoClass, buffer, length, returnLength) : kProcedureNotFound;

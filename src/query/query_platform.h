@@ -1,5 +1,6 @@
 // The query's platform seam: the runtime clock, the log file, the local
-// time and the memory of the printed report and of its fitting. The DLL links
+// time, the memory of the printed report and of its fitting, and ntdll of the
+// system folder for the true Windows version. The DLL links
 // query_platform_win32.cpp; tests link a fake.
 #pragma once
 
@@ -23,5 +24,11 @@ void free(void* block);
 // The runtime's malloc, for the offered lists and the report fitting's
 // figures; given back with free.
 void* malloc(size_t size);
+
+// ntdll.dll by its full path, and RtlGetVersion looked up in it.
+UINT GetSystemDirectoryW(wchar_t* buffer, UINT size);
+HMODULE LoadLibraryW(const wchar_t* path);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
 
 }  // namespace query_platform

@@ -18,4 +18,12 @@ void free(void* block) { std::free(block); }
 
 void* malloc(size_t size) { return std::malloc(size); }
 
+UINT GetSystemDirectoryW(wchar_t* buffer, UINT size) { return ::GetSystemDirectoryW(buffer, size); }
+
+HMODULE LoadLibraryW(const wchar_t* path) { return ::LoadLibraryW(path); }
+
+FARPROC GetProcAddress(HMODULE module, const char* name) { return ::GetProcAddress(module, name); }
+
+BOOL FreeLibrary(HMODULE module) { return ::FreeLibrary(module); }
+
 }  // namespace query_platform

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "fake_query_platform.h"
 #include "fault_injection.h"
 #include "host/host_platform.h"
 #include "host/system_info.h"
@@ -17,6 +18,7 @@ FakeHostPlatform& FakeHost() {
 void ResetFakeHost() {
   FakeHostPlatform& fake = FakeHost();
   fake = FakeHostPlatform();
+  ResetFakeNtdll();
   fake.version.dwMajorVersion = 6;
   fake.version.dwMinorVersion = 1;
   fake.version.dwBuildNumber = 7601;
@@ -67,61 +69,33 @@ BOOL WINAPI FakeIsWow64Process(HANDLE process, BOOL* wow64) {
   return TRUE;
 }
 
-// RtlGetVersion as Windows has it: it fills what the size field allows and
-// always answers STATUS_SUCCESS.
-LONG WINAPI FakeRtlGetVersion(OSVERSIONINFOEXW* info) {
-  FakeHostPlatform& fake = FakeHost();
-  fake.nativeVersionInfoSizeSeen = info->dwOSVersionInfoSize;
-  if (fakes::ShouldFail("RtlGetVersion")) return static_cast<LONG>(0xC000000Du);  // STATUS_INVALID_PARAMETER
-  OSVERSIONINFOEXW answer = fake.nativeVersion;
-  if (!fake.hasNativeVersion) {
-    const OSVERSIONINFOEXA& v = fake.version;
-    answer = {};
-    answer.dwMajorVersion = v.dwMajorVersion;
-    answer.dwMinorVersion = v.dwMinorVersion;
-    answer.dwBuildNumber = v.dwBuildNumber;
-    answer.dwPlatformId = v.dwPlatformId;
-    // The service-pack field as UTF-16, as far as it is terminated.
-    MultiByteToWideChar(CP_ACP, 0, v.szCSDVersion, static_cast<int>(strnlen(v.szCSDVersion, 128)),
-                        answer.szCSDVersion, 127);
-    answer.wServicePackMajor = v.wServicePackMajor;
-    answer.wServicePackMinor = v.wServicePackMinor;
-    answer.wSuiteMask = v.wSuiteMask;
-    answer.wProductType = v.wProductType;
-  }
-  if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW) && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW))
-    return static_cast<LONG>(0xC000000Du);
-  DWORD size = info->dwOSVersionInfoSize;
-  answer.dwOSVersionInfoSize = size;
-  memcpy(info, &answer, size);
-  return 0;
-}
-
 const FakeDrive* FindDrive(const char* root) {
   for (const FakeDrive& drive : FakeHost().drives)
     if (root != nullptr && toupper(root[0]) == drive.letter && strcmp(root + 1, ":\\") == 0) return &drive;
   return nullptr;
 }
 
-// The handles of the one kernel32 and the one ntdll the fake hands out.
+// The handle of the one kernel32 the fake hands out.
 HMODULE const kKernel32 = reinterpret_cast<HMODULE>(0x7b800000);
-HMODULE const kNtdll = reinterpret_cast<HMODULE>(0x7bc00000);
 
 }  // namespace
 
-void SetFakeNativeVersion(DWORD major, DWORD minor, DWORD build, WORD suiteMask, BYTE productType,
-                          const wchar_t* servicePack) {
-  FakeHostPlatform& fake = FakeHost();
-  fake.hasNativeVersion = true;
-  fake.nativeVersion = {};
-  fake.nativeVersion.dwOSVersionInfoSize = sizeof fake.nativeVersion;
-  fake.nativeVersion.dwMajorVersion = major;
-  fake.nativeVersion.dwMinorVersion = minor;
-  fake.nativeVersion.dwBuildNumber = build;
-  fake.nativeVersion.dwPlatformId = VER_PLATFORM_WIN32_NT;
-  wcsncpy(fake.nativeVersion.szCSDVersion, servicePack, 127);
-  fake.nativeVersion.wSuiteMask = suiteMask;
-  fake.nativeVersion.wProductType = productType;
+void SetFakeNativeVersionAsTold() {
+  const OSVERSIONINFOEXA& told = FakeHost().version;
+  OSVERSIONINFOEXW& answer = FakeNtdll().version;
+  answer = {};
+  answer.dwOSVersionInfoSize = sizeof answer;
+  answer.dwMajorVersion = told.dwMajorVersion;
+  answer.dwMinorVersion = told.dwMinorVersion;
+  answer.dwBuildNumber = told.dwBuildNumber;
+  answer.dwPlatformId = told.dwPlatformId;
+  // The service-pack field as UTF-16, as far as it is terminated.
+  MultiByteToWideChar(CP_ACP, 0, told.szCSDVersion, static_cast<int>(strnlen(told.szCSDVersion, 128)),
+                      answer.szCSDVersion, 127);
+  answer.wServicePackMajor = told.wServicePackMajor;
+  answer.wServicePackMinor = told.wServicePackMinor;
+  answer.wSuiteMask = told.wSuiteMask;
+  answer.wProductType = told.wProductType;
 }
 
 void SetFakeCpuVendor(const std::string& vendor) {
@@ -232,17 +206,8 @@ char* lstrcatA(char* text, const char* piece) {
   return strcat(text, piece);
 }
 
-HMODULE LoadLibraryA(const char* name) {
-  FakeHost().librariesLoaded.push_back(name);
-  if (fakes::ShouldFail("LoadLibraryA")) {
-    Fail();
-    return nullptr;
-  }
-  fakes::Acquired("module");
-  return kKernel32;
-}
-
-// Any path loads, as the fake's one ntdll: tests read the paths asked for.
+// kernel32 by a path of a folder; a bare name is not found, as if the host's
+// folder held nothing (the library must never ask that way).
 HMODULE LoadLibraryW(const wchar_t* path) {
   std::string ascii;
   for (const wchar_t* p = path; *p != L'\0'; ++p) ascii += static_cast<char>(*p);
@@ -251,8 +216,15 @@ HMODULE LoadLibraryW(const wchar_t* path) {
     Fail();
     return nullptr;
   }
+  size_t separator = ascii.rfind('\\');
+  std::string name = separator == std::string::npos ? "" : ascii.substr(separator + 1);
+  HMODULE module = name == "kernel32.dll" ? kKernel32 : nullptr;
+  if (module == nullptr) {
+    FailWith(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   fakes::Acquired("module");
-  return kNtdll;
+  return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
@@ -262,14 +234,12 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
   }
   if (module == kKernel32 && FakeHost().hasIsWow64Process && strcmp(name, "IsWow64Process") == 0)
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeIsWow64Process));
-  if (module == kNtdll && FakeHost().hasRtlGetVersion && strcmp(name, "RtlGetVersion") == 0)
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeRtlGetVersion));
   FakeHost().lastError = ERROR_PROC_NOT_FOUND;
   return nullptr;
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (fakes::ShouldFail("FreeLibrary") || (module != kKernel32 && module != kNtdll)) return Fail();
+  if (fakes::ShouldFail("FreeLibrary") || module != kKernel32) return Fail();
   fakes::Released("module");
   return TRUE;
 }

@@ -57,17 +57,9 @@ struct FakeHostPlatform {
 
   bool hasIsWow64Process = true;
   BOOL wow64 = FALSE;
-  std::vector<std::string> librariesLoaded;
 
-  // What ntdll's RtlGetVersion answers: by default the same as `version`
-  // (no shim, or a host with a manifest); set to model a host that
-  // GetVersionExA tells 6.2, or an older version under a compatibility mode.
-  bool hasNativeVersion = false;
-  OSVERSIONINFOEXW nativeVersion = {};
-  bool hasRtlGetVersion = true;
-  // The size field RtlGetVersion was handed.
-  DWORD nativeVersionInfoSizeSeen = 0;
-  // Paths given to LoadLibraryW, as ASCII.
+  // Paths given to LoadLibraryW, as ASCII (kernel32's; ntdll is the query
+  // floor's, FakeNtdll()).
   std::vector<std::string> librariesLoadedByPath;
 
   std::vector<FakeDrive> drives;
@@ -78,14 +70,14 @@ struct FakeHostPlatform {
 };
 
 FakeHostPlatform& FakeHost();
-// A Windows 7 workstation with no drives; faults and counts cleared; the host
-// facts record absent again, as at load, and no clock rate measured.
+// A Windows 7 workstation with no drives, told and true alike (FakeNtdll()
+// reset too); faults and counts cleared; the host facts record absent again,
+// as at load, and no clock rate measured.
 void ResetFakeHost();
 
-// Makes RtlGetVersion answer `major`.`minor`.`build` with the suite mask,
-// product type and service-pack text given.
-void SetFakeNativeVersion(DWORD major, DWORD minor, DWORD build, WORD suiteMask, BYTE productType,
-                          const wchar_t* servicePack = L"");
+// Makes RtlGetVersion (FakeNtdll()) answer what GetVersionExA tells: a host
+// that no shim misleads.
+void SetFakeNativeVersionAsTold();
 
 // Sets the CPUID vendor leaf to the 12-character `vendor`.
 void SetFakeCpuVendor(const std::string& vendor);

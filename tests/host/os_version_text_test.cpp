@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_host_platform.h"
+#include "fake_query_platform.h"
 #include "fault_injection.h"
 #include "host/os_version_text.h"
 
@@ -152,7 +153,7 @@ TEST_F(OsVersionText, EveryRowAndEdition) {
   for (bool native : {true, false}) {
     for (const VersionCase& c : kVersions) {
       ResetFakeHost();
-      FakeHost().hasRtlGetVersion = native;
+      FakeNtdll().hasRtlGetVersion = native;
       OSVERSIONINFOEXA& v = FakeHost().version;
       v.dwPlatformId = c.platform;
       v.dwMajorVersion = c.major;
@@ -163,6 +164,7 @@ TEST_F(OsVersionText, EveryRowAndEdition) {
       strcpy(v.szCSDVersion, c.servicePack);
       FakeHost().system.wProcessorArchitecture = c.architecture;
       FakeHost().serverR2 = c.serverR2;
+      SetFakeNativeVersionAsTold();
       EXPECT_EQ(VersionText(), c.expected)
           << (native ? "RtlGetVersion" : "GetVersionExA") << ": platform " << c.platform << " version " << c.major
           << "." << c.minor << "." << c.build << " mask 0x" << std::hex << c.suiteMask << " product "
@@ -203,9 +205,9 @@ TEST_F(OsVersionText, NamesTheVersionNtdllAnswersNotTheOneTheHostIsTold) {
     strcpy(told.szCSDVersion, c.toldServicePack);
     SetFakeNativeVersion(c.major, c.minor, c.build, c.suiteMask, c.productType, c.servicePack);
     EXPECT_EQ(VersionText(), c.expected) << c.what;
-    EXPECT_EQ(FakeHost().nativeVersionInfoSizeSeen, sizeof(OSVERSIONINFOEXW)) << c.what;
+    EXPECT_EQ(FakeNtdll().versionInfoSizeSeen, sizeof(OSVERSIONINFOEXW)) << c.what;
     // ntdll by the system folder's full path, and given back.
-    EXPECT_EQ(FakeHost().librariesLoadedByPath, std::vector<std::string>{"C:\\windows\\system32\\ntdll.dll"})
+    EXPECT_EQ(FakeNtdll().librariesLoaded, std::vector<std::string>{"C:\\windows\\system32\\ntdll.dll"})
         << c.what;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
   }
@@ -228,18 +230,21 @@ TEST_F(OsVersionText, WithoutRtlGetVersionTheHostsAnswerIsNamed) {
   for (const Case& c : cases) {
     ResetFakeHost();
     SetFakeNativeVersion(10, 0, 19045, kWs, kWorkstation);
-    FakeHost().hasRtlGetVersion = c.hasRtlGetVersion;
-    FakeHost().systemDirectory = c.systemDirectory;
+    FakeNtdll().hasRtlGetVersion = c.hasRtlGetVersion;
+    FakeNtdll().systemDirectory = c.systemDirectory;
     if (*c.failing) fakes::FailOperation(c.failing);
     EXPECT_EQ(VersionText(), "Windows 7 Service Pack 1") << c.what;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
+    // Never a bare name, nor a path cut short.
+    for (const std::string& path : FakeNtdll().librariesLoaded)
+      EXPECT_EQ(path, c.systemDirectory + "\\ntdll.dll") << c.what;
   }
   // A system folder ending in a backslash gets no second one.
   ResetFakeHost();
-  FakeHost().systemDirectory = "C:\\";
+  FakeNtdll().systemDirectory = "C:\\";
   SetFakeNativeVersion(10, 0, 19045, kWs, kWorkstation);
   EXPECT_EQ(VersionText(), "Windows 10 ");
-  EXPECT_EQ(FakeHost().librariesLoadedByPath, std::vector<std::string>{"C:\\ntdll.dll"});
+  EXPECT_EQ(FakeNtdll().librariesLoaded, std::vector<std::string>{"C:\\ntdll.dll"});
 }
 
 // A 32-bit process on Windows XP Professional x64 Edition is told x86 by
@@ -283,6 +288,7 @@ TEST_F(OsVersionText, LongestTextFitsTheBuffer) {
   memset(v.szCSDVersion, 'x', 127);
   v.szCSDVersion[127] = '\0';
   FakeHost().system.wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+  SetFakeNativeVersionAsTold();
   EXPECT_EQ(VersionText(), "Windows XP Professional x64 Edition Compute Cluster Edition " + std::string(127, 'x'));
   // RtlGetVersion's text is UTF-16: its ANSI form is cut at a character
   // boundary to the same 127 bytes.

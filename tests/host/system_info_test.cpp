@@ -120,34 +120,45 @@ TEST_F(HostFacts, BrandFromAHighestExtendedLeafOfExactly80000004) {
 // A 64-bit process runs only on 64-bit Windows: whatever the WOW64 test would
 // answer (FALSE in a 64-bit process), nothing is loaded or asked.
 TEST_F(HostFacts, SixtyFourBitProcessIsOnSixtyFourBitWindowsWithoutAsking) {
-  for (const char* failing : {"", "LoadLibraryA", "GetProcAddress", "IsWow64Process"}) {
+  for (const char* failing : {"", "GetSystemDirectoryW", "LoadLibraryW", "GetProcAddress", "IsWow64Process"}) {
     ResetFakeHost();
     if (*failing) fakes::FailOperation(failing);
     FakeHost().wow64 = FALSE;
     EXPECT_TRUE(Is64BitOS()) << failing;
-    EXPECT_EQ(FakeHost().librariesLoaded, std::vector<std::string>{}) << failing;
+    EXPECT_EQ(FakeHost().librariesLoadedByPath, std::vector<std::string>{}) << failing;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << failing;
   }
 }
 #else
-TEST_F(HostFacts, Kernel32FromTheSystemDirectoryFirstThenByName) {
-  fakes::FailOperation("LoadLibraryA", 1);
+TEST_F(HostFacts, Kernel32ByTheSystemFoldersFullPath) {
   FakeHost().wow64 = TRUE;
   EXPECT_TRUE(Is64BitOS());
-  EXPECT_EQ(FakeHost().librariesLoaded,
-            (std::vector<std::string>{"C:\\windows\\system32//kernel32.dll", "kernel32.dll"}));
+  EXPECT_EQ(FakeHost().librariesLoadedByPath, std::vector<std::string>{"C:\\windows\\system32\\kernel32.dll"});
   EXPECT_EQ(fakes::OutstandingSummary(), "");
 }
 
-TEST_F(HostFacts, UnreadableSystemDirectoryLoadsKernel32ByName) {
-  // Failing, and too long for the 261-byte buffer (which stays unfilled).
-  for (bool fail : {true, false}) {
+// Without the system folder's kernel32 the WOW64 test goes unasked (32-bit),
+// and kernel32 is never asked for by a bare name.
+TEST_F(HostFacts, WithoutTheSystemFoldersKernel32NothingIsLoadedByName) {
+  const struct {
+    const char* what;
+    const char* failing;
+    std::string systemDirectory;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {"no system folder", "GetSystemDirectoryW", "C:\\windows\\system32", {}},
+      {"a system folder too long for a path", nullptr, "C:\\" + std::string(250, 'd'), {}},
+      {"kernel32 does not load", "LoadLibraryW", "C:\\windows\\system32", {"C:\\windows\\system32\\kernel32.dll"}},
+      {"a root folder gets no second backslash", nullptr, "C:\\", {"C:\\kernel32.dll"}},
+  };
+  for (const auto& c : cases) {
     ResetFakeHost();
-    if (fail) fakes::FailOperation("GetSystemDirectoryA");
-    else FakeHost().systemDirectory = "C:\\" + std::string(270, 'd');
+    if (c.failing) fakes::FailOperation(c.failing);
+    FakeHost().systemDirectory = c.systemDirectory;
     FakeHost().wow64 = TRUE;
-    EXPECT_TRUE(Is64BitOS());
-    EXPECT_EQ(FakeHost().librariesLoaded, std::vector<std::string>{"kernel32.dll"});
+    EXPECT_EQ(Is64BitOS(), c.failing == nullptr && c.loaded.size() == 1) << c.what;
+    EXPECT_EQ(FakeHost().librariesLoadedByPath, c.loaded) << c.what;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
   }
 }
 #endif

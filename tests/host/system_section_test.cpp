@@ -46,7 +46,7 @@ TEST_F(SystemSection, OsBitFollowsTheWow64Test) {
                {"32-bit Windows", FALSE, true, nullptr, 32},
                {"no IsWow64Process", TRUE, false, nullptr, 32},
                {"IsWow64Process fails", TRUE, true, "IsWow64Process", 32},
-               {"kernel32 cannot be loaded", TRUE, true, "LoadLibraryA", 32}};
+               {"kernel32 cannot be loaded", TRUE, true, "LoadLibraryW", 32}};
   for (const Case& c : cases) {
     Restart();
     FakeHost().wow64 = c.wow64;
@@ -71,6 +71,7 @@ TEST_F(SystemSection, UnnamedVersionWithoutServicePackIsAnEmptyString) {
   // 6.4: what the previews of Windows 10 answered, which no row names.
   FakeHost().version.dwMinorVersion = 4;
   FakeHost().version.szCSDVersion[0] = '\0';
+  SetFakeNativeVersionAsTold();
   ASSERT_EQ(GetOSSystemInfo(section), 0);
   EXPECT_EQ(StringAt(section, "os/osVersion"), "");
 }

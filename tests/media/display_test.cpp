@@ -286,8 +286,8 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
          f.dxgiAdapters[0].vendorId = 0x1414;
          f.dxgiAdapters[0].deviceId = 0x8C;
        }},
-      {"no system folder", "GetSystemDirectoryA", false, nullptr},
-      {"dxgi.dll cannot be loaded", "LoadLibraryA", false, nullptr},
+      {"no system folder", "GetSystemDirectoryW", false, nullptr},
+      {"dxgi.dll cannot be loaded", "LoadLibraryW", false, nullptr},
       {"no CreateDXGIFactory", "GetProcAddress", false, nullptr},
       {"factory fails", "CreateDXGIFactory", false, nullptr},
       {"adapters cannot be enumerated", "IDXGIFactory::EnumAdapters", false, nullptr},

@@ -573,19 +573,20 @@ MMRESULT waveInMessage(HWAVEIN device, UINT message, DWORD_PTR first, DWORD_PTR 
                              second);
 }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-  if (fakes::ShouldFail("GetSystemDirectoryA")) return 0;
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  if (fakes::ShouldFail("GetSystemDirectoryW")) return 0;
   UINT length = static_cast<UINT>(strlen(kFakeSystemDirectory));
   if (size <= length) return length + 1;
-  strcpy(buffer, kFakeSystemDirectory);
+  for (UINT i = 0; i <= length; ++i) buffer[i] = static_cast<unsigned char>(kFakeSystemDirectory[i]);
   return length;
 }
 
 // Only by the system folder's full path: a bare name is not found, as if
 // the host's folder held nothing (the library must never ask that way).
-HMODULE LoadLibraryA(LPCSTR path) {
-  if (fakes::ShouldFail("LoadLibraryA")) return nullptr;
-  std::string asked = path != nullptr ? path : "";
+HMODULE LoadLibraryW(LPCWSTR path) {
+  if (fakes::ShouldFail("LoadLibraryW")) return nullptr;
+  std::string asked;
+  for (const wchar_t* p = path != nullptr ? path : L""; *p != L'\0'; ++p) asked += static_cast<char>(*p);
   void* module = nullptr;
   if (asked == std::string(kFakeSystemDirectory) + "\\dxgi.dll" && FakeMedia().dxgiInstalled) module = &fakeDxgiModule;
   if (asked == std::string(kFakeSystemDirectory) + "\\dxcore.dll" && FakeMedia().dxcoreInstalled)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "fake_query_platform.h"
 #include "fault_injection.h"
 #include "process/process_platform.h"
 #include "process/processor_count.h"
@@ -42,7 +43,8 @@ OpenHandle* Find(HANDLE handle, HandleKind kind) {
 
 const DWORD kLimited = 0x1000;
 
-bool Vista() { return FakeProcesses().windowsMajor >= 6; }
+// The machine's true version, the one the query floor's reader tells.
+bool Vista() { return FakeNtdll().version.dwMajorVersion >= 6; }
 
 // The process of a handle that was granted one of `anyOf` and every right of
 // `allOf`; null, with access denied, otherwise.
@@ -103,7 +105,13 @@ FakeProcessPlatform& FakeProcesses() {
 
 void ResetFakeProcesses() {
   FakeProcesses() = FakeProcessPlatform();
+  ResetFakeNtdll();
   Handles().clear();
+}
+
+void SetFakeWindowsMajor(DWORD major) {
+  if (major == 5) SetFakeNativeVersion(5, 1, 2600, 0, VER_NT_WORKSTATION, L"Service Pack 3");
+  else SetFakeNativeVersion(major, 0, major == 6 ? 6002 : 19045, 0, VER_NT_WORKSTATION);
 }
 
 FakeProcess MakeProcess(DWORD processId, const std::string& exeName) {
@@ -249,17 +257,6 @@ HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId) {
 DWORD GetLastError() {
   fakes::ShouldFail("GetLastError");
   return FakeProcesses().lastError;
-}
-
-LONG RtlGetVersion(RTL_OSVERSIONINFOW* info) {
-  if (fakes::ShouldFail("RtlGetVersion")) return static_cast<LONG>(0xC0000001L);
-  const FakeProcessPlatform& fake = FakeProcesses();
-  if (fake.rtlGetVersionMissing) return static_cast<LONG>(0xC000007AL);
-  if (info->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW)) return static_cast<LONG>(0xC000000DL);
-  info->dwMajorVersion = fake.windowsMajor;
-  info->dwMinorVersion = fake.windowsMajor == 5 ? 1 : 0;
-  info->dwBuildNumber = fake.windowsMajor == 5 ? 2600 : 19045;
-  return 0;
 }
 
 DWORD GetActiveProcessorCount(WORD group) {

@@ -78,11 +78,6 @@ struct FakeOpenCall {
 
 struct FakeProcessPlatform {
   std::vector<FakeProcess> processes;  // in snapshot order
-  // The true version RtlGetVersion answers: 5 is XP or Server 2003, which
-  // know no PROCESS_QUERY_LIMITED_INFORMATION and refuse it (access denied),
-  // and whose GetProcessMemoryInfo asks PROCESS_VM_READ too.
-  DWORD windowsMajor = 6;
-  bool rtlGetVersionMissing = false;
   // The host's token: whether it holds SeDebugPrivilege at all (an elevated
   // host) and whether it is enabled now.
   bool debugPrivilegeHeld = true;
@@ -147,7 +142,13 @@ struct FakeProcessPlatform {
 };
 
 FakeProcessPlatform& FakeProcesses();
+// Also resets the true version (FakeNtdll()): Windows 7.
 void ResetFakeProcesses();
+
+// The true version of the machine (FakeNtdll()): 5 is XP, which knows no
+// PROCESS_QUERY_LIMITED_INFORMATION and refuses it (access denied), and whose
+// GetProcessMemoryInfo asks PROCESS_VM_READ too; 6 Vista, 10 Windows 10.
+void SetFakeWindowsMajor(DWORD major);
 
 // A process of the fake machine that grants every right.
 FakeProcess MakeProcess(DWORD processId, const std::string& exeName);

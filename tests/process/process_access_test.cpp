@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_query_platform.h"
 #include "process/cpu_sampler.h"
 #include "process/process_access.h"
 #include "process/process_platform.h"
@@ -74,7 +75,7 @@ TEST_F(ProcessAccessTest, AsksTheLeastRightsThatGiveTheFigures) {
   };
   for (const Case& c : cases) {
     SetUp();
-    FakeProcesses().windowsMajor = c.major;
+    SetFakeWindowsMajor(c.major);
     FakeProcess process = MakeProcess(8, "lsass.exe");
     process.grants = c.grants;
     process.grantsWithDebug = c.grantsWithDebug;
@@ -100,16 +101,22 @@ TEST_F(ProcessAccessTest, TrueVersionDecidesAndAnUnknownOneAsksTheLimitedRight) 
       {"XP read as XP", false, nullptr, {{kQueryAndRead, false}}},
       {"no RtlGetVersion", true, nullptr, {{kLimited, false}, {kLimited, true}}},
       {"RtlGetVersion fails", false, "RtlGetVersion", {{kLimited, false}, {kLimited, true}}},
+      {"no system folder", false, "GetSystemDirectoryW", {{kLimited, false}, {kLimited, true}}},
+      {"ntdll does not load", false, "LoadLibraryW", {{kLimited, false}, {kLimited, true}}},
   };
   for (const Case& c : cases) {
     SetUp();
-    FakeProcesses().windowsMajor = 5;
-    FakeProcesses().rtlGetVersionMissing = c.missing;
+    SetFakeWindowsMajor(5);
+    FakeNtdll().hasRtlGetVersion = !c.missing;
     if (c.failing != nullptr) fakes::FailOperation(c.failing);
     FakeProcesses().processes = {MakeProcess(8, "a.exe")};
     OpenOnce(kTimesAndMemory);
     EXPECT_EQ(AskedMasks(), c.asked) << c.what;
     EXPECT_FALSE(FakeProcesses().debugPrivilegeEnabled) << c.what;
+    // The query floor's reader: ntdll by the system folder's full path only.
+    for (const std::string& path : FakeNtdll().librariesLoaded)
+      EXPECT_EQ(path, "C:\\windows\\system32\\ntdll.dll") << c.what;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
   }
 }
 
@@ -191,7 +198,7 @@ TEST_F(ProcessAccessTest, PrivilegeStepFailingCostsOnlyTheProcessesThatNeedIt) {
 // token ends as it began.
 TEST_F(ProcessAccessTest, WholeSamplingAsksOnlyTheLimitedRightFromVistaOn) {
   FakeProcessPlatform& fake = FakeProcesses();
-  fake.windowsMajor = 10;
+  SetFakeWindowsMajor(10);
   fake.processes = {MakeProcess(500, "lsass.exe"), MakeProcess(600, "csrss.exe"), MakeProcess(700, "svchost.exe"),
                     MakeProcess(800, "host.exe")};
   fake.processes[0].grants = fake.processes[1].grants = kGrantsLimitedOnly;

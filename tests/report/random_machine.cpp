@@ -40,7 +40,7 @@ const char* const kFailingOperations[] = {
     "HeapReAlloc", "ReadTimeStampCounter", "GetSystemInfo",
     // host
     "cpuid", "GetComputerNameA", "GetUserNameA", "GetSystemDirectoryA", "GetWindowsDirectoryA", "GetLastError",
-    "GetSystemMetrics", "lstrcatA", "LoadLibraryA", "GetProcAddress", "IsWow64Process", "GetLogicalDriveStringsA",
+    "GetSystemMetrics", "lstrcatA", "GetProcAddress", "IsWow64Process", "GetLogicalDriveStringsA",
     "GetDriveTypeA", "GetDiskFreeSpaceExA", "GetDiskFreeSpaceA", "host_platform::malloc", "GetSystemDirectoryW",
     "LoadLibraryW", "RtlGetVersion",
     // net
@@ -194,9 +194,6 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   if (DrawOneIn(windows, 4)) fake.processors = kMoreThanOneGroup[DrawBelow(windows, 3)];
   fake.processorsPerGroup = DrawOneIn(windows, 4) ? 32 : 64;  // 32: as WOW64's emulation would count
   fake.activeProcessorCountMissing = DrawOneIn(windows, 4);
-  static const DWORD kMajor[] = {5, 6, 10};
-  fake.windowsMajor = kMajor[DrawBelow(windows, 3)];
-  fake.rtlGetVersionMissing = DrawOneIn(windows, 10);
   fake.debugPrivilegeHeld = !DrawOneIn(windows, 3);
   fake.debugPrivilegeEnabled = DrawOneIn(windows, 4);
   // One machine in four a terminal server, whose process list is too long
@@ -268,6 +265,7 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
   fake.computerName = AnsiText(d, 255);
   fake.userName = AnsiText(d, 256);
   fake.systemDirectory = AnsiText(d, 260);
+  FakeNtdll().systemDirectory = fake.systemDirectory;
   fake.windowsDirectory = AnsiText(d, 260);
   fake.version.dwMajorVersion = static_cast<DWORD>(DrawOneIn(d, 5) ? DrawExtreme(d) : 4 + DrawBelow(d, 7));
   fake.version.dwMinorVersion = static_cast<DWORD>(DrawOneIn(d, 5) ? DrawExtreme(d) : DrawBelow(d, 4));
@@ -278,14 +276,17 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
   fake.version.wSuiteMask = static_cast<WORD>(DrawOneIn(d, 2) ? 0 : DrawExtreme(d));
   fake.version.wProductType = static_cast<BYTE>(DrawBelow(d, 5));
   fake.serverR2 = static_cast<int>(DrawBelow(d, 2));
-  // RtlGetVersion: the same answer (no shim), a later Windows than the host
-  // is told, or none at all.
+  // RtlGetVersion, the true version that both the OS name and the rights a
+  // process is asked for read: the same answer (no shim), a later Windows
+  // than the host is told, or none at all.
   if (DrawOneIn(d, 3)) {
     static const DWORD kBuilds[] = {9200, 9600, 14393, 19045, 20348, 22000, 26100, 0xFFFFFFFFu};
     SetFakeNativeVersion(DrawOneIn(d, 2) ? 10 : 6, static_cast<DWORD>(DrawBelow(d, 4)), kBuilds[DrawBelow(d, 8)],
                          static_cast<WORD>(DrawExtreme(d)), static_cast<BYTE>(DrawBelow(d, 4)));
+  } else {
+    SetFakeNativeVersionAsTold();
   }
-  fake.hasRtlGetVersion = !DrawOneIn(d, 8);
+  FakeNtdll().hasRtlGetVersion = !DrawOneIn(d, 8);
   static const WORD kArchitectures[] = {PROCESSOR_ARCHITECTURE_INTEL, PROCESSOR_ARCHITECTURE_AMD64,
                                         PROCESSOR_ARCHITECTURE_IA64, PROCESSOR_ARCHITECTURE_UNKNOWN, 42};
   fake.system.wProcessorArchitecture = kArchitectures[DrawBelow(d, 5)];

@@ -1,4 +1,6 @@
-// The version Windows gives its own kernel, not what it tells this process.
+// The version Windows gives its own kernel, not what it tells this process:
+// the one reader of it, for the OS name and for the rights a process is
+// asked for.
 #pragma once
 
 #include <windows.h>
