@@ -20,6 +20,7 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size);
 BOOL GetVersionExA(OSVERSIONINFOEXA* info);
 DWORD GetLastError();
 void GetSystemInfo(SYSTEM_INFO* info);
+void GetNativeSystemInfo(SYSTEM_INFO* info);
 int GetSystemMetrics(int index);
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 char* lstrcatA(char* text, const char* piece);

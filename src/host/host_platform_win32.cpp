@@ -18,6 +18,7 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size) { return ::GetWindowsDirector
 BOOL GetVersionExA(OSVERSIONINFOEXA* info) { return ::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(info)); }
 DWORD GetLastError() { return ::GetLastError(); }
 void GetSystemInfo(SYSTEM_INFO* info) { ::GetSystemInfo(info); }
+void GetNativeSystemInfo(SYSTEM_INFO* info) { ::GetNativeSystemInfo(info); }
 int GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) { return ::GlobalMemoryStatusEx(status); }
 char* lstrcatA(char* text, const char* piece) { return ::lstrcatA(text, piece); }

@@ -124,8 +124,10 @@ OsName NameOf(const OsFacts& os) {
 }  // namespace
 
 void GetOSVersionText(char* text) {
+  // The machine's architecture: under WOW64 GetSystemInfo describes the x86
+  // emulation, which would name XP x64 "Windows Server 2003" to a 32-bit host.
   SYSTEM_INFO system = {};
-  host_platform::GetSystemInfo(&system);
+  host_platform::GetNativeSystemInfo(&system);
 
   OSVERSIONINFOEXA version = {};
   version.dwOSVersionInfoSize = sizeof version;

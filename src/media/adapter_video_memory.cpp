@@ -13,6 +13,7 @@
 namespace {
 
 constexpr IID kDxgiFactoryInterface = {0x7b7166ec, 0x21c7, 0x44ae, {0xb2, 0x1a, 0xc9, 0xae, 0x32, 0x1a, 0xe3, 0x69}};
+constexpr IID kDxgiFactory1Interface = {0x770aae78, 0xf26f, 0x4dba, {0xa8, 0x29, 0x25, 0x3c, 0x83, 0xd1, 0xb3, 0x87}};
 using CreateDXGIFactoryFunction = HRESULT(WINAPI*)(REFIID interfaceId, void** factory);
 
 // Microsoft Basic Render Driver: DXGI's software adapter, which is no
@@ -86,12 +87,21 @@ int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
   HMODULE dxgi = LoadSystemLibrary<media_platform::GetSystemDirectoryW, media_platform::LoadLibraryW>(L"dxgi.dll");
   if (dxgi == nullptr) return kFailed;
   int status = kFailed;
-  auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");
+  // A program uses DXGI 1.0 or 1.1 factories, never both (Microsoft's
+  // reference), and the host may well use 1.1: a 1.1 factory wherever the
+  // system has one (Windows 7 on), a 1.0 one only where it has none. Only
+  // IDXGIFactory's methods are called, which IDXGIFactory1 has too.
+  auto create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory1");
+  const IID* interfaceId = &kDxgiFactory1Interface;
+  if (create == nullptr) {
+    create = LookUp<CreateDXGIFactoryFunction>(dxgi, "CreateDXGIFactory");
+    interfaceId = &kDxgiFactoryInterface;
+  }
   IDXGIFactory* factory = nullptr;
   IDXGIAdapter* adapter = nullptr;
   // Adapter 0 shows the desktop's primary surface: the display driver that
   // DirectDraw's figures describe.
-  if (create != nullptr && SUCCEEDED(create(kDxgiFactoryInterface, reinterpret_cast<void**>(&factory))) &&
+  if (create != nullptr && SUCCEEDED(create(*interfaceId, reinterpret_cast<void**>(&factory))) &&
       factory != nullptr && SUCCEEDED(factory->EnumAdapters(0, &adapter)) && adapter != nullptr) {
     DXGI_ADAPTER_DESC description = {};
     uint64_t total = 0, dedicated = 0;

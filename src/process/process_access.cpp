@@ -42,10 +42,21 @@ void RestorePrivilege(HANDLE token, EnabledPrivilege* privilege) {
   process_platform::AdjustTokenPrivileges(token, FALSE, &privilege->previous, 0, nullptr, nullptr);
 }
 
+// The token OpenProcess is checked against: the thread's while it
+// impersonates a client (a service serving its caller), else the process's.
+// Adjusting the process token for an impersonating thread would gain it
+// nothing and change the token every other thread of the host uses.
+bool OpenCheckedToken(HANDLE* token) {
+  const DWORD rights = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
+  // Opened as the process, so that the client need not grant access to its token.
+  if (process_platform::OpenThreadToken(process_platform::GetCurrentThread(), rights, TRUE, token)) return true;
+  if (process_platform::GetLastError() != ERROR_NO_TOKEN) return false;
+  return process_platform::OpenProcessToken(process_platform::GetCurrentProcess(), rights, token) != FALSE;
+}
+
 HANDLE OpenWithDebugPrivilege(ProcessAccess* access, DWORD mask, DWORD processId) {
   HANDLE token = nullptr;
-  if (!process_platform::OpenProcessToken(process_platform::GetCurrentProcess(),
-                                          TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+  if (!OpenCheckedToken(&token)) {
     access->debugPrivilegeMayHelp = false;
     return nullptr;
   }

@@ -30,8 +30,9 @@ ProcessAccess BeginProcessAccess();
 
 // Opens `processId` for `figures` with the least rights, never with memory
 // rights from Vista on. A refusal (ERROR_ACCESS_DENIED) is asked again once
-// with SeDebugPrivilege enabled, where the token holds it, and the token is
-// put back as it was before this returns. On XP a process that refuses
+// with SeDebugPrivilege enabled, where the token holds it (the thread's
+// token while it impersonates, else the process's), and the token is put
+// back as it was before this returns. On XP a process that refuses
 // PROCESS_VM_READ is opened for its times alone. Null when none of this
 // opens it; the caller closes a handle it gets.
 HANDLE OpenProcessForQuery(ProcessAccess* access, DWORD processId, ProcessFigures figures);

@@ -18,6 +18,12 @@ HANDLE GetCurrentProcess() { return ::GetCurrentProcess(); }
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) { return ::OpenProcessToken(process, access, token); }
 
+HANDLE GetCurrentThread() { return ::GetCurrentThread(); }
+
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, HANDLE* token) {
+  return ::OpenThreadToken(thread, access, openAsSelf, token);
+}
+
 BOOL LookupPrivilegeValueA(const char* systemName, const char* name, LUID* luid) {
   return ::LookupPrivilegeValueA(systemName, name, luid);
 }

@@ -183,6 +183,11 @@ void GetSystemInfo(SYSTEM_INFO* info) {
   *info = FakeHost().system;
 }
 
+void GetNativeSystemInfo(SYSTEM_INFO* info) {
+  if (fakes::ShouldFail("GetNativeSystemInfo")) return;
+  *info = FakeHost().hasNativeSystem ? FakeHost().nativeSystem : FakeHost().system;
+}
+
 int GetSystemMetrics(int index) {
   if (fakes::ShouldFail("GetSystemMetrics")) return 0;
   return index == SM_SERVERR2 ? FakeHost().serverR2 : 0;

@@ -42,6 +42,10 @@ struct FakeHostPlatform {
   DWORD versionInfoSizeSeen = 0;
   int serverR2 = 0;
   SYSTEM_INFO system = {};
+  // What GetNativeSystemInfo answers: by default the same as `system`; set
+  // to model a 32-bit process under WOW64, which GetSystemInfo tells x86.
+  bool hasNativeSystem = false;
+  SYSTEM_INFO nativeSystem = {};
   MEMORYSTATUSEX memory = {};
   // What a failing operation leaves for GetLastError.
   DWORD failureError = ERROR_INVALID_PARAMETER;

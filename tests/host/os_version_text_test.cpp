@@ -247,6 +247,33 @@ TEST_F(OsVersionText, WithoutRtlGetVersionTheHostsAnswerIsNamed) {
   EXPECT_EQ(FakeNtdll().librariesLoaded, std::vector<std::string>{"C:\\ntdll.dll"});
 }
 
+// A 32-bit process on Windows XP Professional x64 Edition is told x86 by
+// GetSystemInfo (WOW64 describes its emulation); the machine is named by
+// the architecture it runs, which GetNativeSystemInfo tells.
+TEST_F(OsVersionText, XpX64IsNamedByTheMachinesArchitectureUnderWow64) {
+  struct Case {
+    const char* what;
+    WORD told, native;
+    BYTE productType;
+    const char* expected;
+  } cases[] = {
+      {"32-bit host on XP x64", kX86, kAmd64, kWorkstation,
+       "Windows XP Professional x64 Edition Standard Edition Service Pack 2"},
+      {"64-bit host on XP x64", kAmd64, kAmd64, kWorkstation,
+       "Windows XP Professional x64 Edition Standard Edition Service Pack 2"},
+      {"32-bit host on Server 2003 x64", kX86, kAmd64, kServer, "Windows Server 2003 Standard Edition Service Pack 2"},
+  };
+  for (const Case& c : cases) {
+    ResetFakeHost();
+    SetFakeNativeVersion(5, 2, 3790, kTs, c.productType, L"Service Pack 2");
+    FakeHost().system.wProcessorArchitecture = c.told;
+    FakeHost().hasNativeSystem = true;
+    FakeHost().nativeSystem = FakeHost().system;
+    FakeHost().nativeSystem.wProcessorArchitecture = c.native;
+    EXPECT_EQ(VersionText(), c.expected) << c.what;
+  }
+}
+
 TEST_F(OsVersionText, AppendsToWhatTheBufferHoldsAndAsksWithTheExtendedSize) {
   EXPECT_EQ(VersionText("OS: "), "OS: Windows 7 Service Pack 1");
   EXPECT_EQ(FakeHost().versionInfoSizeSeen, 156u);

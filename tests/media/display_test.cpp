@@ -289,7 +289,10 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
        }},
       {"no system folder", "GetSystemDirectoryW", false, nullptr},
       {"dxgi.dll cannot be loaded", "LoadLibraryW", false, nullptr},
-      {"no CreateDXGIFactory", "GetProcAddress", false, nullptr},
+      {"no factory function", nullptr, false,
+       [](FakeMediaPlatform& f) { f.hasCreateDXGIFactory = f.hasCreateDXGIFactory1 = false; }},
+      {"the factory function cannot be looked up", "GetProcAddress", false,
+       [](FakeMediaPlatform& f) { f.hasCreateDXGIFactory = false; }},
       {"factory fails", "CreateDXGIFactory", false, nullptr},
       {"adapters cannot be enumerated", "IDXGIFactory::EnumAdapters", false, nullptr},
       {"no description", "IDXGIAdapter::GetDesc", false, nullptr},
@@ -313,6 +316,37 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
     EXPECT_EQ(Member("displayCard/mem"), wide ? "{\n\t\"totalMemory\":\t\"24.00 GB\",\n\t\"dedicateMemory\":\t\"8.00 GB\"\n}"
                                               : "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    EXPECT_EQ(fakes::OutstandingSummary(), "");
+  }
+}
+
+// Microsoft's reference: an application uses DXGI 1.0 or DXGI 1.1
+// factories, never both. The host may use 1.1 (every Direct3D 11 or 12
+// program does), so the query makes a 1.1 factory wherever the system has
+// one, and a 1.0 factory only where it has none (Vista without its platform
+// update), never the one after the other.
+TEST_F(Display, OneDxgiFactoryOfTheNewestVersionTheSystemHas) {
+  const struct {
+    const char* what;
+    bool hasFactory1;
+    bool factoryFails;
+    std::vector<std::string> created;
+    const char* total;
+  } cases[] = {
+      {"Windows 7 and later", true, false, {"1.1"}, "24.00 GB"},
+      {"Vista without the platform update", false, false, {"1.0"}, "24.00 GB"},
+      {"a 1.1 factory that fails: no 1.0 one after it", true, true, {"1.1"}, "768.00 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::ResetFaults();
+    ResetFakeMedia();
+    LayOutVideoMemory({Adapter(8 * kGiB, 16 * kGiB)});
+    FakeMedia().hasCreateDXGIFactory1 = c.hasFactory1;
+    if (c.factoryFails) FakeMedia().createDxgiFactoryResult = DXGI_ERROR_UNSUPPORTED;
+    ASSERT_EQ(Collect(), 0);
+    EXPECT_EQ(FakeMedia().dxgiFactoriesCreated, c.created);
+    EXPECT_EQ(Member("displayCard/mem/totalMemory"), std::string("\"") + c.total + "\"");
     EXPECT_EQ(fakes::OutstandingSummary(), "");
   }
 }

@@ -314,8 +314,15 @@ class FakeDxgiAdapterObject : public FakeDxgiObject<IDXGIAdapter> {
   size_t adapter_;
 };
 
-class FakeDxgiFactory : public FakeDxgiObject<IDXGIFactory> {
+// A DXGI 1.1 factory, which is a 1.0 one as well: what CreateDXGIFactory1
+// makes, and, as its 1.0 part, what CreateDXGIFactory makes.
+class FakeDxgiFactory : public FakeDxgiObject<IDXGIFactory1> {
  public:
+  STDMETHOD(EnumAdapters1)(UINT, IDXGIAdapter1** adapter) override {
+    *adapter = nullptr;
+    return E_NOTIMPL;
+  }
+  BOOL STDMETHODCALLTYPE IsCurrent() override { return TRUE; }
   STDMETHOD(EnumAdapters)(UINT index, IDXGIAdapter** adapter) override {
     *adapter = nullptr;
     if (fakes::ShouldFail("IDXGIFactory::EnumAdapters")) return E_FAIL;
@@ -393,12 +400,25 @@ class FakeDXCoreFactory : public FakeCom<IDXCoreAdapterFactory> {
   HRESULT STDMETHODCALLTYPE UnregisterEventNotification(uint32_t) override { return E_NOTIMPL; }
 };
 
+// Both entry points are "CreateDXGIFactory" to fault injection: the one
+// factory the query makes, of whichever version.
 HRESULT WINAPI FakeCreateDXGIFactory(REFIID interfaceId, void** factory) {
   *factory = nullptr;
   if (fakes::ShouldFail("CreateDXGIFactory")) return E_OUTOFMEMORY;
+  FakeMedia().dxgiFactoriesCreated.push_back("1.0");
   if (FAILED(FakeMedia().createDxgiFactoryResult)) return FakeMedia().createDxgiFactoryResult;
   if (!IsEqualIID(interfaceId, __uuidof(IDXGIFactory))) return E_NOINTERFACE;
   *factory = static_cast<IDXGIFactory*>(NewObject<FakeDxgiFactory>());
+  return S_OK;
+}
+
+HRESULT WINAPI FakeCreateDXGIFactory1(REFIID interfaceId, void** factory) {
+  *factory = nullptr;
+  if (fakes::ShouldFail("CreateDXGIFactory")) return E_OUTOFMEMORY;
+  FakeMedia().dxgiFactoriesCreated.push_back("1.1");
+  if (FAILED(FakeMedia().createDxgiFactoryResult)) return FakeMedia().createDxgiFactoryResult;
+  if (!IsEqualIID(interfaceId, __uuidof(IDXGIFactory1))) return E_NOINTERFACE;
+  *factory = static_cast<IDXGIFactory1*>(NewObject<FakeDxgiFactory>());
   return S_OK;
 }
 
@@ -602,8 +622,12 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (fakes::ShouldFail("GetProcAddress")) return nullptr;
   std::string function = name != nullptr ? name : "";
-  if (module == static_cast<void*>(&fakeDxgiModule) && function == "CreateDXGIFactory")
+  if (module == static_cast<void*>(&fakeDxgiModule) && function == "CreateDXGIFactory" &&
+      FakeMedia().hasCreateDXGIFactory)
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeCreateDXGIFactory));
+  if (module == static_cast<void*>(&fakeDxgiModule) && function == "CreateDXGIFactory1" &&
+      FakeMedia().hasCreateDXGIFactory1)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeCreateDXGIFactory1));
   if (module == static_cast<void*>(&fakeDxcoreModule) && function == "DXCoreCreateAdapterFactory")
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FakeDXCoreCreateAdapterFactory));
   return nullptr;

@@ -81,7 +81,13 @@ struct FakeMediaPlatform {
   // functions answer. By default CreateDXGIFactory answers as under Wine
   // without a display.
   bool dxgiInstalled = true;
+  // dxgi.dll's factory functions: CreateDXGIFactory1 from Windows 7 on
+  // (Vista with its platform update), CreateDXGIFactory from Vista on.
+  bool hasCreateDXGIFactory = true;
+  bool hasCreateDXGIFactory1 = true;
   HRESULT createDxgiFactoryResult = DXGI_ERROR_UNSUPPORTED;
+  // The version of each factory asked for, "1.0" or "1.1", in call order.
+  std::vector<std::string> dxgiFactoriesCreated;
   std::vector<FakeDxgiAdapter> dxgiAdapters;
   bool dxcoreInstalled = true;
   HRESULT createDxcoreFactoryResult = S_OK;

@@ -183,6 +183,29 @@ BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
   return TRUE;
 }
 
+HANDLE GetCurrentThread() {
+  fakes::ShouldFail("GetCurrentThread");
+  return reinterpret_cast<HANDLE>(-2);
+}
+
+// The thread's token is the client's while it impersonates (marked 1 in
+// the handle), none otherwise.
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, HANDLE* token) {
+  FakeProcessPlatform& fake = FakeProcesses();
+  if (fakes::ShouldFail("OpenThreadToken") || thread != reinterpret_cast<HANDLE>(-2)) {
+    fake.lastError = ERROR_ACCESS_DENIED;
+    return FALSE;
+  }
+  (void)openAsSelf;
+  if (!fake.impersonating) {
+    fake.lastError = ERROR_NO_TOKEN;
+    return FALSE;
+  }
+  fake.threadTokenAccess.push_back(access);
+  *token = NewHandle(HandleKind::kToken, 1, access);
+  return TRUE;
+}
+
 BOOL LookupPrivilegeValueA(const char* systemName, const char* name, LUID* luid) {
   if (fakes::ShouldFail("LookupPrivilegeValueA") || systemName != nullptr) return FALSE;
   FakeProcesses().privilegeNames.push_back(name);
@@ -210,18 +233,21 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newS
     fake.lastError = ERROR_INSUFFICIENT_BUFFER;
     return FALSE;
   }
-  bool wasEnabled = fake.debugPrivilegeEnabled;
+  const bool client = open->processIndex == 1;
+  const bool held = client ? fake.clientDebugPrivilegeHeld : fake.debugPrivilegeHeld;
+  bool& enabled = client ? fake.clientDebugPrivilegeEnabled : fake.debugPrivilegeEnabled;
+  bool wasEnabled = enabled;
   bool notAssigned = false;
   for (DWORD i = 0; i < newState->PrivilegeCount; ++i) {
     if (newState->Privileges[i].Luid.LowPart != 20 || newState->Privileges[i].Luid.HighPart != 0) continue;
     bool enable = (newState->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
-    if (enable && !fake.debugPrivilegeHeld)
+    if (enable && !held)
       notAssigned = true;
     else
-      fake.debugPrivilegeEnabled = enable;
+      enabled = enable;
   }
   if (previousState != nullptr) {
-    previousState->PrivilegeCount = wasEnabled != fake.debugPrivilegeEnabled ? 1 : 0;
+    previousState->PrivilegeCount = wasEnabled != enabled ? 1 : 0;
     previousState->Privileges[0].Luid = {20, 0};
     previousState->Privileges[0].Attributes = wasEnabled ? SE_PRIVILEGE_ENABLED : 0;
   }
@@ -238,11 +264,13 @@ HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId) {
     fake.lastError = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  fake.opens.push_back({access, inheritHandle, processId, fake.debugPrivilegeEnabled});
+  // The privilege of the token the thread's access checks use.
+  const bool debug = fake.impersonating ? fake.clientDebugPrivilegeEnabled : fake.debugPrivilegeEnabled;
+  fake.opens.push_back({access, inheritHandle, processId, debug});
   for (size_t i = 0; i < fake.processes.size(); ++i) {
     const FakeProcess& process = fake.processes[i];
     if (process.processId != processId) continue;
-    DWORD granted = process.grants | (fake.debugPrivilegeEnabled ? process.grantsWithDebug : 0);
+    DWORD granted = process.grants | (debug ? process.grantsWithDebug : 0);
     if (!Vista()) granted &= ~kLimited;
     bool allowed = access != 0 && (access & ~granted) == 0;
     Spend("OpenProcess");

@@ -82,6 +82,15 @@ struct FakeProcessPlatform {
   // host) and whether it is enabled now.
   bool debugPrivilegeHeld = true;
   bool debugPrivilegeEnabled = false;
+  // A host thread impersonating a client (a service serving a caller):
+  // OpenThreadToken gives the client's token, and the thread's access
+  // checks, OpenProcess's included, use that token's privileges, not the
+  // process token's. Without impersonation OpenThreadToken fails with
+  // ERROR_NO_TOKEN.
+  bool impersonating = false;
+  bool clientDebugPrivilegeHeld = true;
+  bool clientDebugPrivilegeEnabled = false;
+  std::vector<DWORD> threadTokenAccess;
   // Every active processor of every group. GetActiveProcessorCount (Windows 7
   // on; missing answers 0) counts them all; GetNativeSystemInfo the current
   // group's, at most `processorsPerGroup`, also under WOW64, where only

@@ -157,6 +157,45 @@ TEST_F(ProcessAccessTest, TokenIsPutBackAsItWasBefore) {
   }
 }
 
+// A host thread impersonating a client (a service serving its caller) is
+// checked against the client's token: the privilege is enabled in that
+// token, where it counts, and put back there; the host's process token,
+// which every other thread of the host uses, is never touched then.
+TEST_F(ProcessAccessTest, ImpersonatingThreadAdjustsItsOwnTokenOnly) {
+  struct Case {
+    const char* what;
+    bool clientHolds;
+    bool opened;
+  } cases[] = {
+      {"client token holds the privilege", true, true},
+      {"client token lacks it", false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    FakeProcesses().impersonating = true;
+    FakeProcesses().clientDebugPrivilegeHeld = c.clientHolds;
+    FakeProcess service = MakeProcess(8, "svchost.exe");
+    service.grants = kGrantsNothing;
+    FakeProcesses().processes = {service};
+    EXPECT_EQ(OpenOnce(kTimesOnly), c.opened) << c.what;
+    const FakeProcessPlatform& fake = FakeProcesses();
+    EXPECT_EQ(fake.threadTokenAccess, std::vector<DWORD>{TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY}) << c.what;
+    EXPECT_TRUE(fake.tokenAccess.empty()) << c.what;
+    EXPECT_FALSE(fake.debugPrivilegeEnabled) << c.what;
+    EXPECT_FALSE(fake.clientDebugPrivilegeEnabled) << c.what;
+    EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
+  }
+  // A thread that does not impersonate (ERROR_NO_TOKEN) adjusts the
+  // process token, as before.
+  SetUp();
+  FakeProcess service = MakeProcess(8, "svchost.exe");
+  service.grants = kGrantsNothing;
+  FakeProcesses().processes = {service};
+  EXPECT_TRUE(OpenOnce(kTimesOnly));
+  EXPECT_EQ(FakeProcesses().tokenAccess, std::vector<DWORD>{TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY});
+  EXPECT_FALSE(FakeProcesses().debugPrivilegeEnabled);
+}
+
 // Processes that open never touch the token; a process that does not exist
 // is not asked again; a host whose token lacks the privilege asks for it
 // once, not for every refusing process.
