@@ -507,7 +507,7 @@ class Viewer(vp.RealReportViewerTest):
                  " var t = e.firstChild, r = document.createRange(), xs = [];"
                  " for (var i = 0; i < t.length; i++) { r.setStart(t, i); r.setEnd(t, i + 1); xs.push([t.data[i], r.getBoundingClientRect().left]); }"
                  " xs.sort(function (a, b) { return a[1] - b[1]; }); return xs.map(function (x) { return x[0]; }).join(''); })()")
-        page = self.render(report_text(report), self.log, script=vp.capture("escape-order", where))
+        page = self.render(vantrel_wine.report_text(report), self.log, script=vp.capture("escape-order", where))
         self.assertEqual(page.by_id["escape-order"], "\\u202E")
 
     def test_an_adapter_type_is_not_broken_inside_its_name_at_1280(self):

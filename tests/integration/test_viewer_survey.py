@@ -357,7 +357,7 @@ class OneOpenChooser(vp.RealReportViewerTest):
         for name in ("PC-ONE", "PC-TWO"):
             paths.append(os.path.join(self.dir, name + ".json"))
             with open(paths[-1], "w", encoding="utf-8") as out:
-                out.write(report_text(edited(self.report, name)))
+                out.write(vantrel_wine.report_text(edited(self.report, name)))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#open-files", paths)
@@ -378,7 +378,7 @@ class SurveyHoverTexts(vp.RealReportViewerTest):
             r["process"]["process"]["info"][0]["name"] = "svc\u2066\u202Egnp.exe"
         for name in ("a\u202Egnp.json", "b.json"):
             with open(os.path.join(fleet, name), "w", encoding="utf-8") as out:
-                out.write(report_text(edited(self.report, computer, named)))
+                out.write(vantrel_wine.report_text(edited(self.report, computer, named)))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#open-folder", [fleet])
@@ -412,7 +412,7 @@ class SurveyByKeyboard(vp.RealReportViewerTest):
         os.makedirs(fleet)
         for name in ("PC-A", "PC-B", "PC-C"):
             with open(os.path.join(fleet, name + ".json"), "w", encoding="utf-8") as out:
-                out.write(report_text(edited(self.report, name)))
+                out.write(vantrel_wine.report_text(edited(self.report, name)))
         page = vp.PageSession(vp.VIEWER)
         self.addCleanup(page.close)
         page.choose_files("#open-folder", [fleet])
