@@ -21,9 +21,9 @@ work=$(mktemp -d /tmp/vantrel-bench-lock.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The sources as they are, and a copy without the lock.
-mkdir -p "$work/locked/tests/integration"
+mkdir -p "$work/locked/tests/library"
 cp -r "$root/CMakeLists.txt" "$root/src" "$root/include" "$root/cmake" "$root/tools" "$root/viewer" "$work/locked/"
-cp "$root/tests/integration/baseline_vantrel.cpp" "$work/locked/tests/integration/"
+cp "$root/tests/library/baseline_vantrel.cpp" "$work/locked/tests/library/"
 cp -r "$work/locked" "$work/unlocked"
 entry="$work/unlocked/src/report/detect_query.cpp"
 grep -v -e 'EnterCriticalSection(&QueryLock);' -e 'LeaveCriticalSection(&QueryLock);' "$root/src/report/detect_query.cpp" >"$entry"

@@ -4,7 +4,7 @@
 # page in turn (1252, 932, 936, 949, 950, 65001), for as long as SECONDS
 # allows, half of them for the 32-bit build and half for the 64-bit one,
 # each build with its own wineserver. Every call is checked as the fixed
-# set's are (tests/integration/report_sweep.py).
+# set's are (tests/library/report_sweep.py).
 #
 #   bench/report_sweep.sh [SECONDS]    (default 600; VANTREL_BUILD: the
 #                                       32-bit build tree, default build/)
@@ -58,7 +58,7 @@ print("# Report sweep: whole calls over random machines\n")
 print("Measured by `bench/report_sweep.sh %s` (%s seconds, half per build), %d processors," % (sys.argv[2], sys.argv[2], os.cpu_count()))
 print("load average %s at the end, %s. Case numbers from past the fixed set of" % (" ".join(load), wine))
 print("`scripts/test.sh` on, 500 at a time in each code page in turn; each call checked by")
-print("`tests/integration/report_sweep.py` (in-process: result buffer, leaks, process list; then")
+print("`tests/library/report_sweep.py` (in-process: result buffer, leaks, process list; then")
 print("Python's parser, the report schema, section rules, the log grammar).\n")
 print("| build | " + " | ".join("cp%d" % p for p in pages) + " | all |")
 print("|---|" + "---|" * (len(pages) + 1))

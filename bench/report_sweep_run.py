@@ -1,5 +1,5 @@
 """One build's part of bench/report_sweep.sh: runs the report sweep
-(tests/integration/report_sweep.py) over fresh case numbers, a chunk at a
+(tests/library/report_sweep.py) over fresh case numbers, a chunk at a
 time in each ANSI code page in turn, until its seconds are up; prints one
 JSON line per chunk (build, code page, first case, calls, broken cases)."""
 import json

@@ -38,7 +38,7 @@ char* ReadDriveList(DWORD* filled) {
 // One drive's space cannot be read: it costs only its own entry. The line
 // names the query and the system's error (FVE_E_LOCKED_VOLUME 0x80310000 for
 // a locked volume, ERROR_UNRECOGNIZED_VOLUME for RAW, ERROR_ACCESS_DENIED);
-// README's log table and tests/integration/report_log.py hold its grammar.
+// README's log table and tests/support/report_log.py hold its grammar.
 int LeaveDriveOut(const char* root, const char* query) {
   unsigned long error = host_platform::GetLastError();
   LogLine("[WARNING] GetDiskInfo: %s fail! drive: %s error: %lu\n", query, root, error);

@@ -1,5 +1,5 @@
 // Pairs each active audio endpoint with its wave device on the real platform
-// and prints what the pairing saw, for tests/integration/test_media.py:
+// and prints what the pairing saw, for tests/library/test_media.py:
 //   wave <out|in> <number> <told|refused> <name of the wave device>
 //   endpoint <render|capture> <index> <wave number or -> <friendly name>
 // (UTF-8 texts; "told" when the device answers the endpoint ID messages.)

@@ -1,5 +1,5 @@
 // ansi-text-probe: texts of the ANSI code page through the library's own
-// steps, for tests/integration/test_ansi_text.py, which reads the result
+// steps, for tests/library/test_ansi_text.py, which reads the result
 // with Python's JSON parser.
 //
 //   ansi_text_probe.exe CASES

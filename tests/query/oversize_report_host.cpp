@@ -1,6 +1,6 @@
 // A whole call on the real platform (clock, log file, text conversion) with
 // collectors of its own whose report is too long for the result buffer, for
-// tests/integration/test_report.py. Prints the report as UTF-8.
+// tests/library/test_report.py. Prints the report as UTF-8.
 //   oversize_report_host [STRINGS]   STRINGS texts of 1000 bytes in "net" (200)
 // Too long with "net", short enough without it: the call leaves out "net"
 // alone and keeps the sections before and after it.

@@ -11,7 +11,7 @@
 // VANTREL_SWEEP_FIRST and VANTREL_SWEEP_CASES choose the case numbers (the
 // fixed set by default); with VANTREL_SWEEP_OUT set, each report (as UTF-8)
 // and its log block go into that folder as case-N.json and case-N.log, for
-// tests/integration/report_sweep.py to read with its own parser, schema and
+// tests/library/report_sweep.py to read with its own parser, schema and
 // log grammar. VANTREL_SWEEP_TELL names each case and its machine on
 // standard error before its call.
 #include <gtest/gtest.h>

@@ -52,7 +52,7 @@
 // In that vocabulary a browser's parser is in no foreign content, template,
 // table, raw-text or scripting-dependent state where the report element
 // starts, so it finds the same two elements with the same text (its line ends
-// CR LF read as LF, as a browser reads them); tests/integration/
+// CR LF read as LF, as a browser reads them); tests/viewer/
 // test_viewer_received.py holds the viewer against Chromium's own parser.
 
 const { quotedText } = require("./visible.js");

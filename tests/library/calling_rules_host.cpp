@@ -1,5 +1,5 @@
 // A host that uses Vantrel.dll the ways hosts get wrong, for
-// tests/integration/test_calling_rules.py and a benchmark of the call lock:
+// tests/library/test_calling_rules.py and a benchmark of the call lock:
 //
 //   calling_rules_host overlap DLL THREADS ROUNDS DIR
 //     Each round starts THREADS threads that wait on one event, releases them

@@ -1,6 +1,6 @@
 // A host that sets the C runtime's locale before it calls Vantrel.dll, as a
 // host in a European locale does (the runtime, msvcrt.dll, and so its locale,
-// is one for the whole process), for tests/integration/test_locale.py:
+// is one for the whole process), for tests/library/test_locale.py:
 //
 //   locale_host DLL DIR LOCALE...
 //     For each LOCALE in turn ("C", "German_Germany.1252", ...): sets it with
