@@ -35,6 +35,10 @@ struct Pass {
   DWORD processors;
   FirstSample* first;   // null when it could not be allocated
   ProcessAccess* access;
+  // Read at most once a pass, for the first process that cannot be opened,
+  // and released at the pass's end: a machine whose host is not elevated
+  // has hundreds of such processes, and the table is 200 to 300 KB.
+  ProcessTable table;
   bool second;
 };
 
@@ -53,18 +57,27 @@ bool SampleOwnTimes(HANDLE process, const Pass& pass, ProcessEntry* record, uint
   return true;
 }
 
-// False when the table cannot be read, the usage then 0.
-bool SampleFromTable(ProcessEntry* record, uint64_t* creationTime) {
-  if (QueryProcessTimesFallback(record->processId, &record->cpuTimePrev, &record->cpuTimeNow, &record->cpuUsage,
-                                creationTime) == 0)
-    return true;
-  record->cpuUsage = 0;
-  return false;
+// False when the table cannot be read, the usage then 0. The first pass
+// also takes the process's memory figures from the table, where it is
+// listed: the same figures GetProcessMemoryInfo would have given.
+bool SampleFromTable(Pass* pass, ProcessEntry* record, uint64_t* creationTime) {
+  TableProcess found;
+  if (QueryProcessTimesFallback(&pass->table, record->processId, &record->cpuTimePrev, &record->cpuTimeNow,
+                                &record->cpuUsage, &found) != 0) {
+    record->cpuUsage = 0;
+    return false;
+  }
+  *creationTime = found.creationTime;
+  if (!pass->second && found.listed) {
+    record->workingSet = found.workingSet;
+    record->pagefileUsage = found.pagefileUsage;
+  }
+  return true;
 }
 
 // The first pass also reads the memory counters, through the handle of the
 // times: each process is opened once a pass.
-void SampleRecord(const Pass& pass, size_t index, ProcessEntry* record) {
+void SampleRecord(Pass& pass, size_t index, ProcessEntry* record) {
   HANDLE process =
       OpenProcessForQuery(pass.access, record->processId, pass.second ? kTimesOnly : kTimesAndMemory);
   SamplingWay way = process != nullptr ? kOwnTimes : kProcessTable;
@@ -75,7 +88,7 @@ void SampleRecord(const Pass& pass, size_t index, ProcessEntry* record) {
     if (!pass.second) ReadMemoryCounters(process, record);
     process_platform::CloseHandle(process);
   } else {
-    sampled = SampleFromTable(record, &creationTime);
+    sampled = SampleFromTable(&pass, record, &creationTime);
   }
   if (!pass.second) {
     if (pass.first != nullptr) pass.first[index] = {sampled ? way : kNotSampled, creationTime};
@@ -98,6 +111,7 @@ bool RunPass(Pass* pass, ProcessList* list, uint64_t previousWallClock) {
   if (previousWallClock != 0) pass->interval = static_cast<int64_t>(pass->wallClock - previousWallClock);
   if (pass->second && pass->interval == 0) return false;
   for (size_t i = 0; i < list->count; ++i) SampleRecord(*pass, i, &list->entries[i]);
+  ReleaseProcessTable(&pass->table);
   return true;
 }
 
@@ -128,7 +142,7 @@ void MeasureClock() {
 bool getProcessList2(int32_t* total, ProcessList* list) {
   if (list->count == 0) return false;
   ProcessAccess access = BeginProcessAccess();
-  Pass pass = {0, 0, CountActiveProcessors(), nullptr, &access, false};
+  Pass pass = {0, 0, CountActiveProcessors(), nullptr, &access, {}, false};
   // Without the first pass's samples the second pass cannot tell a process
   // that switched ways: the clock is still measured, the usage is not.
   pass.first = static_cast<FirstSample*>(process_platform::HeapAlloc(list->count * sizeof(FirstSample)));

@@ -14,7 +14,8 @@ constexpr unsigned kSamplingPauseMs = 1000;
 // pause, and sets its cpuUsage, within 0..100 (0 for a process the two
 // passes did not sample the same way, or that is another process by then:
 // its identifier reused); the first pass also reads each opened process's
-// memory figures into the record. It writes the machine's usage to `total`
+// memory figures into the record, and those the system process table gives
+// of a process that cannot be opened. The table is read at most once a pass. It writes the machine's usage to `total`
 // (-1 when the system times cannot be read in the second pass). The clock
 // rate divides by the pause as measured. MeasuredClockGHz is
 // stored whenever the pause is reached, also when the second pass then

@@ -415,28 +415,109 @@ TEST_F(CpuSampler, ProcessTableIsSizedByWhatTheSystemAnswers) {
   }
 }
 
+// A desktop whose host is not elevated: most processes refuse every right.
+// The table is read once a pass however many of them need it, and each one
+// finds its own entry there, its memory figures included; one whose
+// identifier a new process took over gets no usage, one gone gets nothing.
+TEST_F(CpuSampler, FiftyUnopenableProcessesCostOneTableReadAPass) {
+  Add(8, {{40000000, 0}, {50000000, 0}});
+  std::vector<FakeTableRow> first = {{0, 100000, 0}}, second = {{0, 100000 + 1000000, 0}};
+  for (DWORD i = 0; i < 50; ++i) {
+    DWORD id = 100 + 4 * i;
+    AddUnopenable(id);
+    first.push_back({id, 1000, 0, 7 + i, 4096 * (i + 1), 8192 * (i + 1)});
+    second.push_back({id, 1000 + 20000 * i, 0, 7 + i, 1, 1});
+  }
+  second[3].createTime = 99;  // identifier 108 taken over by a new process
+  second.pop_back();          // the last one ended
+  // All processes' sums: 150,000 first; 1,100,000 + 49,000 + 20,000 x 1176 then.
+  const uint64_t allDelta = 1100000 + 49000 + 20000 * 1176 - 150000;
+  FakeProcesses().tables = {first, second};
+  EXPECT_EQ(Sample(), 1);
+  EXPECT_EQ(FakeProcesses().ntQueryCalls, 2);
+  EXPECT_EQ(FakeProcesses().tableLengths, (std::vector<ULONG>{kFirstProcessTableBytes, kFirstProcessTableBytes}));
+  ASSERT_EQ(list.count, 51u);
+  EXPECT_EQ(list.entries[0].cpuUsage, 25);
+  for (size_t i = 0; i < 50; ++i) {
+    const ProcessEntry& record = list.entries[1 + i];
+    int expected = i == 2 || i == 49 ? 0 : static_cast<int>(20000 * i * 100 / allDelta);
+    EXPECT_EQ(record.cpuUsage, expected) << i;
+    // The first pass's figures: the second reading's are not taken.
+    EXPECT_EQ(record.workingSet, 4096 * (i + 1)) << i;
+    EXPECT_EQ(record.pagefileUsage, 8192 * (i + 1)) << i;
+  }
+  EXPECT_EQ(list.entries[1 + 48].cpuUsage, 3);
+  EXPECT_EQ(fakes::OutstandingSummary(), "block=1");  // the list alone
+}
+
+// A process that cannot be opened keeps "0 B" where the table does not give
+// its figures: not listed, or the table unreadable in the first pass.
+TEST_F(CpuSampler, UnopenableProcessWithoutTableFiguresKeepsNoMemory) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<FakeTableRow>> tables;
+    const char* failing;
+  };
+  const std::vector<Case> cases = {
+      {"not listed", {{{0, 900, 0}, {16, 30, 20, 1, 4096, 4096}}}, nullptr},
+      {"table unreadable first", {{{0, 900, 0}, {12, 30, 20, 1, 4096, 4096}}}, "NtQuerySystemInformation"},
+  };
+  for (const Case& c : cases) {
+    FreeProcessList(&list);
+    SetUp();
+    AddUnopenable(12);
+    FakeProcesses().tables = c.tables;
+    if (c.failing != nullptr) fakes::FailOperation(c.failing, 1);
+    EXPECT_EQ(Sample(), 1) << c.what;
+    EXPECT_EQ(list.entries[0].workingSet + list.entries[0].pagefileUsage, 0u) << c.what;
+    EXPECT_EQ(FakeProcesses().ntQueryCalls, c.failing != nullptr ? 1 : 2) << c.what;
+  }
+}
+
 class ProcessTableFallback : public ProcessTest {};
 
 TEST_F(ProcessTableFallback, FirstSampleIsTheShareSinceBootAndTheLastEntryCounts) {
-  FakeProcesses().tables = {{{0, 800, 0}, {9, 100, 50}, {12, 30, 20}}};
-  uint64_t thisProcess = 0, allProcesses = 0, creation = 5;
+  FakeProcesses().tables = {{{0, 800, 0}, {9, 100, 50}, {12, 30, 20, 5, 8192, 12288}}};
+  ProcessTable table = {};
+  uint64_t thisProcess = 0, allProcesses = 0;
   int32_t usage = kUntouched;
-  EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), 0);
+  TableProcess found;
+  EXPECT_EQ(QueryProcessTimesFallback(&table, 12, &thisProcess, &allProcesses, &usage, &found), 0);
   EXPECT_EQ(usage, 5);
   EXPECT_EQ(thisProcess, 50u);
   EXPECT_EQ(allProcesses, 1000u);
+  EXPECT_TRUE(found.listed);
+  EXPECT_EQ(found.creationTime, 5u);
+  EXPECT_EQ(found.workingSet, 8192u);
+  EXPECT_EQ(found.pagefileUsage, 12288u);
+  // Another process of the same reading: no second read.
+  thisProcess = allProcesses = 0;
+  EXPECT_EQ(QueryProcessTimesFallback(&table, 9, &thisProcess, &allProcesses, &usage, &found), 0);
+  EXPECT_EQ(usage, 15);
+  EXPECT_EQ(FakeProcesses().ntQueryCalls, 1);
+  ReleaseProcessTable(&table);
+  EXPECT_EQ(fakes::OutstandingSummary(), "");
 }
 
-TEST_F(ProcessTableFallback, TableThatCannotBeReadWritesNothing) {
+TEST_F(ProcessTableFallback, TableThatCannotBeReadWritesNothingAndIsNotAskedAgain) {
   FakeProcesses().tables = {{{12, 30, 20}}};
   for (const char* failing : {"NtQuerySystemInformation", "HeapAlloc"}) {
     fakes::ResetFaults();
-    fakes::FailOperation(failing);
-    uint64_t thisProcess = 3, allProcesses = 4, creation = 5;
-    int32_t usage = kUntouched;
-    EXPECT_EQ(QueryProcessTimesFallback(12, &thisProcess, &allProcesses, &usage, &creation), -1) << failing;
-    EXPECT_EQ(thisProcess + allProcesses + creation, 12u) << failing;
-    EXPECT_EQ(usage, kUntouched) << failing;
+    fakes::FailOperation(failing, 1);
+    ProcessTable table = {};
+    for (int lookup = 0; lookup < 2; ++lookup) {
+      uint64_t thisProcess = 3, allProcesses = 4;
+      int32_t usage = kUntouched;
+      TableProcess found = {5, 6, 7, true};
+      EXPECT_EQ(QueryProcessTimesFallback(&table, 12, &thisProcess, &allProcesses, &usage, &found), -1) << failing;
+      EXPECT_EQ(thisProcess + allProcesses, 7u) << failing;
+      EXPECT_EQ(found.creationTime + found.workingSet + found.pagefileUsage, 18u) << failing;
+      EXPECT_EQ(usage, kUntouched) << failing;
+    }
+    // Asked once: the failed reading stands for the rest of the pass.
+    EXPECT_EQ(fakes::CallCount("NtQuerySystemInformation"), failing[0] == 'N' ? 1 : 0) << failing;
+    EXPECT_EQ(fakes::CallCount("HeapAlloc"), 1) << failing;
+    ReleaseProcessTable(&table);
     EXPECT_EQ(fakes::OutstandingSummary(), "") << failing;
   }
 }

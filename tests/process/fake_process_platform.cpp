@@ -393,6 +393,8 @@ LONG NtQuerySystemInformation(ULONG infoClass, void* buffer, ULONG length, ULONG
     entry.UserTime.QuadPart = static_cast<LONGLONG>(rows[i].userTime);
     entry.KernelTime.QuadPart = static_cast<LONGLONG>(rows[i].kernelTime);
     entry.UniqueProcessId = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(rows[i].processId));
+    entry.VirtualMemoryCounters.WorkingSetSize = static_cast<SIZE_T>(rows[i].workingSet);
+    entry.VirtualMemoryCounters.PagefileUsage = static_cast<SIZE_T>(rows[i].pagefileUsage);
     memcpy(static_cast<char*>(buffer) + i * stride, &entry, sizeof entry);
   }
   if (returnLength != nullptr) *returnLength = needed;

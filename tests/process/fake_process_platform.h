@@ -51,6 +51,8 @@ struct FakeTableRow {
   uint64_t userTime;
   uint64_t kernelTime;
   uint64_t createTime = 0;
+  uint64_t workingSet = 0;     // VM_COUNTERS' WorkingSetSize
+  uint64_t pagefileUsage = 0;  // VM_COUNTERS' PagefileUsage
 };
 
 struct FakeSystemTimes {

@@ -71,6 +71,20 @@ TEST_F(ProcessSection, ListsEveryProcessThenTheTotalAndTheMemoryLoad) {
   EXPECT_EQ(FakeProcesses().memoryStatusLengths, std::vector<DWORD>{64});
 }
 
+// A process that refuses every right shows the working set and committed
+// memory the system process table gives for it.
+TEST_F(ProcessSection, UnopenableProcessShowsTheTablesMemoryFigures) {
+  FakeProcess& b = Add(12, "b.exe");
+  b.grants = b.grantsWithDebug = kGrantsNothing;
+  FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20, 1, 3 * 1048576, 1536}}};
+  EXPECT_EQ(GetProcessInfo(section), 0);
+  cJSON* entry = cJSON_GetObjectItem(cJSON_GetObjectItem(section, "process"), "info")->child;
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(cJSON_GetObjectItem(entry, "mem")->valuestring, "3.00 MB");
+  EXPECT_STREQ(cJSON_GetObjectItem(entry, "vmem")->valuestring, "1.50 KB");
+  EXPECT_TRUE(FakeProcesses().memoryCounterSizes.empty());
+}
+
 // Each process is opened once a pass, its memory read through the handle of
 // its first times, and the token is never touched for processes that open.
 TEST_F(ProcessSection, EightyProcessesInSnapshotOrderEachOpenedOnceAPass) {

@@ -252,6 +252,13 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
   fake.tableTailBytes = DrawOneIn(windows, 3) ? kTails[DrawBelow(windows, 3)] : 0;
   fake.tableGrowthPerCall = DrawOneIn(windows, 4) ? static_cast<ULONG>(DrawBelow(windows, 0x100000)) : 0;
   fake.memoryLoad = static_cast<DWORD>(DrawOneIn(d, 4) ? 100 * DrawBelow(d, 2) : DrawBelow(d, 101));  // a percentage
+  // The table's memory figures, which an unopenable process is reported with.
+  for (std::vector<FakeTableRow>& rows : fake.tables)
+    for (FakeTableRow& row : rows)
+      if (!DrawOneIn(d, 4)) {
+        row.workingSet = DrawExtreme(d);
+        row.pagefileUsage = DrawExtreme(d);
+      }
 }
 
 void FillUnterminated(char* field, size_t size, const std::string& text) {
