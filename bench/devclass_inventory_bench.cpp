@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     n = 0;
     for (int i = 1; i < argc && n < 16; ++i) counts[n++] = atoi(argv[i]);
   }
-  printf("| devices | walks timed | ms per walk | name lookups per walk | device lists built per walk | ns per device squared | devices in one class that would take 28,000 ms |\n");
+  printf(
+      "| devices | walks timed | ms per walk | name lookups per walk | device lists built per walk | ns per device "
+      "squared | devices in one class that would take 28,000 ms |\n");
   printf("|---:|---:|---:|---:|---:|---:|---:|\n");
   for (int i = 0; i < n; ++i) {
     int devices = counts[i];

@@ -27,8 +27,10 @@ size_t Utf16Units(const std::string& utf8) {
 }
 
 const char kNet[] =
-    "\t\"system\":\t{\n\t\t\"name\":\t{\n\t\t\t\"computerName\":\t\"DESKTOP-7QX2L\",\n\t\t\t\"userName\":\t\"maria\"\n\t\t}\n\t},\n"
-    "\t\"net\":\t{\n\t\t\"networkCard\":\t{\n\t\t\t\"list\":\t[{\n\t\t\t\t\t\"name\":\t\"eth0\",\n\t\t\t\t\t\"IP\":\t{\n"
+    "\t\"system\":\t{\n\t\t\"name\":\t{\n\t\t\t\"computerName\":\t\"DESKTOP-7QX2L\",\n\t\t\t\"userName\":"
+    "\t\"maria\"\n\t\t}\n\t},\n"
+    "\t\"net\":\t{\n\t\t\"networkCard\":\t{\n\t\t\t\"list\":\t[{\n\t\t\t\t\t\"name\":\t\"eth0\",\n\t\t\t\t\t\"IP\":\t{"
+    "\n"
     "\t\t\t\t\t\t\"list\":\t[{\n\t\t\t\t\t\t\t\t\"family\":\t\"AF_INET6\",\n"
     "\t\t\t\t\t\t\t\t\"addr\":\t\"fe80:0:0:0:5054:3cff:fe4d:5e6f\"\n\t\t\t\t\t\t\t}, {\n"
     "\t\t\t\t\t\t\t\t\"family\":\t\"AF_INET\",\n\t\t\t\t\t\t\t\t\"addr\":\t\"192.168.1.10\"\n\t\t\t\t\t\t\t}],\n"
@@ -42,7 +44,8 @@ std::string LargestReport(NameOf name) {
   std::string list;
   for (int i = 0;; ++i) {
     std::string entry = std::string(i ? ", " : "") + "{\n\t\t\t\t\t\"name\":\t\"" + name(i) +
-                        "\",\n\t\t\t\t\t\"cpu_usage\":\t0,\n\t\t\t\t\t\"mem\":\t\"12.34 MB\",\n\t\t\t\t\t\"vmem\":\t\"5.67 MB\"\n\t\t\t\t}";
+                        "\",\n\t\t\t\t\t\"cpu_usage\":\t0,\n\t\t\t\t\t\"mem\":\t\"12.34 "
+                        "MB\",\n\t\t\t\t\t\"vmem\":\t\"5.67 MB\"\n\t\t\t\t}";
     if (Utf16Units(head + list + entry + tail) > kLargestReport) break;
     list += entry;
   }
@@ -61,8 +64,8 @@ void Row(const char* kind, const std::string& report) {
     elapsed = Seconds() - start;
   } while (elapsed < 1.0);
   printf("| %s | %u | %u | %d, %d addresses | %d | %.3f |\n", kind, static_cast<unsigned>(Utf16Units(report)),
-         static_cast<unsigned>(report.size()), counts.computerName + counts.userName, static_cast<int>(counts.addressesReplaced.size()), rounds,
-         elapsed * 1000.0 / rounds);
+         static_cast<unsigned>(report.size()), counts.computerName + counts.userName,
+         static_cast<int>(counts.addressesReplaced.size()), rounds, elapsed * 1000.0 / rounds);
 }
 
 }  // namespace

@@ -52,14 +52,17 @@ int OtherItems(const cJSON* root) {
   const cJSON* audio = cJSON_GetObjectItem(cJSON_GetObjectItem(root, "media"), "audio");
   for (const char* direction : {"playout", "recording"})
     n += cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(audio, direction), "list"));
-  const cJSON* adapters = cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root, "net"), "networkCard"), "list");
+  const cJSON* adapters =
+      cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root, "net"), "networkCard"), "list");
   for (const cJSON* a = adapters != nullptr ? adapters->child : nullptr; a != nullptr; a = a->next)
     n += 1 + cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(a, "IP"), "list"));
   return n + cJSON_GetArraySize(cJSON_GetObjectItem(root, "devices"));
 }
 
 int Listed(const cJSON* root, bool processes) {
-  if (processes) return cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root, "process"), "process"), "info"));
+  if (processes)
+    return cJSON_GetArraySize(
+        cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root, "process"), "process"), "info"));
   int names = 0;
   for (const cJSON* entry = cJSON_GetObjectItem(root, "devices")->child; entry != nullptr; entry = entry->next)
     names += cJSON_GetArraySize(cJSON_GetObjectItem(entry, "list"));
@@ -70,8 +73,11 @@ int Listed(const cJSON* root, bool processes) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 3;
-  printf("| machine | whole call ms | text before fitting, units | one print ms | fitting ms (print, measure, choose, print) "
-         "| fitting ns per unit before fitting | fitted units | processes kept | device names kept | audio devices, adapters, addresses and classes kept |\n");
+  printf(
+      "| machine | whole call ms | text before fitting, units | one print ms | fitting ms (print, measure, choose, "
+      "print) "
+      "| fitting ns per unit before fitting | fitted units | processes kept | device names kept | audio devices, "
+      "adapters, addresses and classes kept |\n");
   printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const BigMachine& machine : kMachines) {
     double call = 1e30, print = 1e30, fit = 1e30;
@@ -106,9 +112,9 @@ int main(int argc, char** argv) {
       cJSON_Delete(root);
       EndListOffers();
     }
-    printf("| %s | %.0f | %lld | %.1f | %.1f | %.0f | %lld | %d of %d | %d of %d | %d of %d |\n", machine.label, call * 1e3,
-           before, print * 1e3, fit * 1e3, fit * 1e9 / static_cast<double>(before), after, kept, machine.processes, names,
-           allNames, others, allOthers);
+    printf("| %s | %.0f | %lld | %.1f | %.1f | %.0f | %lld | %d of %d | %d of %d | %d of %d |\n", machine.label,
+           call * 1e3, before, print * 1e3, fit * 1e3, fit * 1e9 / static_cast<double>(before), after, kept,
+           machine.processes, names, allNames, others, allOthers);
   }
   return 0;
 }

@@ -24,7 +24,7 @@ __declspec(dllexport)
 #else
 __declspec(dllimport)
 #endif
-const wchar_t* detect_query(void);
+    const wchar_t* detect_query(void);
 
 /* The type of detect_query for hosts that use LoadLibrary/GetProcAddress. */
 typedef const wchar_t* (*vantrel_detect_query_fn)(void);

@@ -18,9 +18,8 @@ namespace {
 // that leaves room for one.
 bool ReadDeviceProperty(HDEVINFO list, SP_DEVINFO_DATA* device, DWORD property, char* name) {
   memset(name, 0, kDeviceNameBufferSize);
-  if (!devclass_platform::SetupDiGetDeviceRegistryPropertyA(list, device, property, nullptr,
-                                                            reinterpret_cast<PBYTE>(name), kDeviceNameBufferSize,
-                                                            nullptr))
+  if (!devclass_platform::SetupDiGetDeviceRegistryPropertyA(
+          list, device, property, nullptr, reinterpret_cast<PBYTE>(name), kDeviceNameBufferSize, nullptr))
     return false;
   TerminateAnsiText(name, kDeviceNameBufferSize);
   return true;

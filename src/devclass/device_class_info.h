@@ -11,7 +11,7 @@ constexpr DWORD kClassDescriptionBufferSize = 1000;
 // Why GetDeviceClassInfo read no class at an index.
 constexpr int kEndOfClassList = -1;
 constexpr int kInvalidClassData = -2;  // the configuration manager's CR_INVALID_DATA
-constexpr int kClassListError = -3;    // any other configuration manager error
+constexpr int kClassListError = -3;  // any other configuration manager error
 constexpr int kClassNameUnreadable = -4;
 
 // Results: 0 the class was read and `usable` says whether its present

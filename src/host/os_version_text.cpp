@@ -49,8 +49,7 @@ const char* Server2003Edition(const OsFacts& os) {
 
 OsName Version5Name(const OsFacts& os) {
   switch (os.minor) {
-    case 0:
-      return {"Windows 2000 ", Has(os, VER_SUITE_ENTERPRISE) ? "Advanced Server " : "Server "};
+    case 0: return {"Windows 2000 ", Has(os, VER_SUITE_ENTERPRISE) ? "Advanced Server " : "Server "};
     case 1: {
       const char* edition = Has(os, VER_SUITE_EMBEDDEDNT) ? "Embedded "
                             : Has(os, VER_SUITE_PERSONAL) ? "Home "
@@ -61,14 +60,11 @@ OsName Version5Name(const OsFacts& os) {
       const char* name;
       if (os.productType == VER_NT_WORKSTATION && os.processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64)
         name = "Windows XP Professional x64 Edition ";
-      else if (!os.serverR2)
-        name = "Windows Server 2003 ";
-      else
-        name = "Windows Server 2003 R2 ";
+      else if (!os.serverR2) name = "Windows Server 2003 ";
+      else name = "Windows Server 2003 R2 ";
       return {name, Server2003Edition(os)};
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -102,8 +98,7 @@ OsName Version10Name(const OsFacts& os) {
 
 OsName NameOf(const OsFacts& os) {
   switch (os.platformId) {
-    case VER_PLATFORM_WIN32s:
-      return {"Win32 ", nullptr};
+    case VER_PLATFORM_WIN32s: return {"Win32 ", nullptr};
     case VER_PLATFORM_WIN32_WINDOWS:
       if (os.major != 4) return {};
       if (os.minor == 0) return {"Windows 95 ", nullptr};
@@ -116,8 +111,7 @@ OsName NameOf(const OsFacts& os) {
       if (os.major == 6) return Version6Name(os);
       if (os.major == 10) return Version10Name(os);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -47,34 +47,22 @@ void GetProcessorInfo(int32_t* pageSize, int32_t* numberOfProcessors, char (&cpu
   *numberOfProcessors = processors > INT32_MAX ? INT32_MAX : static_cast<int32_t>(processors);
 
   switch (system.dwProcessorType) {
-    case PROCESSOR_INTEL_386:
-      _snprintf(cpuType, sizeof cpuType, "Intel 386");
-      break;
-    case PROCESSOR_INTEL_486:
-      _snprintf(cpuType, sizeof cpuType, "Intel 486");
-      break;
+    case PROCESSOR_INTEL_386: _snprintf(cpuType, sizeof cpuType, "Intel 386"); break;
+    case PROCESSOR_INTEL_486: _snprintf(cpuType, sizeof cpuType, "Intel 486"); break;
     case PROCESSOR_INTEL_PENTIUM:
       _snprintf(cpuType, sizeof cpuType, "Pentium, Cpu Model %d, Stepping %d", system.wProcessorRevision >> 8,
                 system.wProcessorRevision & 0xFF);
       break;
-    default:
-      break;
+    default: break;
   }
 
   switch (system.wProcessorArchitecture) {
     case PROCESSOR_ARCHITECTURE_INTEL:
       _snprintf(cpuArch, sizeof cpuArch, "Intel x86, CPU vendor is %d", system.wProcessorLevel);
       break;
-    case PROCESSOR_ARCHITECTURE_IA64:
-      _snprintf(cpuArch, sizeof cpuArch, "Intel Itanium-based, 64 bits");
-      break;
-    case PROCESSOR_ARCHITECTURE_AMD64:
-      _snprintf(cpuArch, sizeof cpuArch, "AMD, 64 bits");
-      break;
-    case PROCESSOR_ARCHITECTURE_UNKNOWN:
-      _snprintf(cpuArch, sizeof cpuArch, "UNKNOWN");
-      break;
-    default:
-      break;
+    case PROCESSOR_ARCHITECTURE_IA64: _snprintf(cpuArch, sizeof cpuArch, "Intel Itanium-based, 64 bits"); break;
+    case PROCESSOR_ARCHITECTURE_AMD64: _snprintf(cpuArch, sizeof cpuArch, "AMD, 64 bits"); break;
+    case PROCESSOR_ARCHITECTURE_UNKNOWN: _snprintf(cpuArch, sizeof cpuArch, "UNKNOWN"); break;
+    default: break;
   }
 }

@@ -43,4 +43,3 @@ void ReleaseSystemInfo();
 // Gathers every fact into a freshly constructed record. Reports nothing: a
 // failing query leaves its field cleared.
 void FillSystemInfo(SystemInfo* info);
-

@@ -101,8 +101,8 @@ int QueryAdapterVideoMemory(uint64_t* totalBytes, uint64_t* dedicatedBytes) {
   IDXGIAdapter* adapter = nullptr;
   // Adapter 0 shows the desktop's primary surface: the display driver that
   // DirectDraw's figures describe.
-  if (create != nullptr && SUCCEEDED(create(*interfaceId, reinterpret_cast<void**>(&factory))) &&
-      factory != nullptr && SUCCEEDED(factory->EnumAdapters(0, &adapter)) && adapter != nullptr) {
+  if (create != nullptr && SUCCEEDED(create(*interfaceId, reinterpret_cast<void**>(&factory))) && factory != nullptr &&
+      SUCCEEDED(factory->EnumAdapters(0, &adapter)) && adapter != nullptr) {
     DXGI_ADAPTER_DESC description = {};
     uint64_t total = 0, dedicated = 0;
     if (SUCCEEDED(adapter->GetDesc(&description)) &&

@@ -11,9 +11,10 @@
 namespace {
 
 constexpr CLSID kDeviceEnumeratorClass = {0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
-constexpr IID kDeviceEnumeratorInterface = {0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
-constexpr PROPERTYKEY kFriendlyNameKey = {{0xA45C254E, 0xDF1C, 0x4EFD, {0x80, 0x20, 0x67, 0xD1, 0x46, 0xA8, 0x50, 0xE0}},
-                                          14};
+constexpr IID kDeviceEnumeratorInterface = {
+    0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
+constexpr PROPERTYKEY kFriendlyNameKey = {
+    {0xA45C254E, 0xDF1C, 0x4EFD, {0x80, 0x20, 0x67, 0xD1, 0x46, 0xA8, 0x50, 0xE0}}, 14};
 constexpr const wchar_t* kNotAvailable = L"<Device not available>";
 
 // Copies at most 259 units and terminates; a cut never splits a surrogate
@@ -44,9 +45,8 @@ AudioDeviceWindowsCore::AudioDeviceWindowsCore()
       enumeratorCreation_(E_FAIL) {
   // Neither failure stops construction; without an enumerator every count fails.
   comInitialised_ = SUCCEEDED(media_platform::CoInitialize(nullptr));
-  enumeratorCreation_ = media_platform::CoCreateInstance(kDeviceEnumeratorClass, nullptr, CLSCTX_ALL,
-                                                         kDeviceEnumeratorInterface,
-                                                         reinterpret_cast<void**>(&enumerator_));
+  enumeratorCreation_ = media_platform::CoCreateInstance(
+      kDeviceEnumeratorClass, nullptr, CLSCTX_ALL, kDeviceEnumeratorInterface, reinterpret_cast<void**>(&enumerator_));
   if (FAILED(enumeratorCreation_)) enumerator_ = nullptr;
   else if (enumerator_ == nullptr) enumeratorCreation_ = E_POINTER;
 }
@@ -105,8 +105,7 @@ int AudioDeviceWindowsCore::EndpointId(EDataFlow direction, uint16_t index, wcha
   return ReadEndpointId(direction, index, text, &whole);
 }
 
-bool AudioDeviceWindowsCore::WholeEndpointId(EDataFlow direction, uint16_t index,
-                                             wchar_t (&text)[kEndpointTextUnits]) {
+bool AudioDeviceWindowsCore::WholeEndpointId(EDataFlow direction, uint16_t index, wchar_t (&text)[kEndpointTextUnits]) {
   bool whole = false;
   return ReadEndpointId(direction, index, text, &whole) == 0 && whole;
 }

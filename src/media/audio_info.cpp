@@ -26,7 +26,8 @@ DWORD MajorVersion() {
 }
 
 int ListLegacyDevices(cJSON* playout, cJSON* playoutList, cJSON* recording, cJSON* recordingList) {
-  if (IsFailure(AudioPlayoutWaveWin(playout, playoutList)) || IsFailure(AudioRecordingWaveWin(recording, recordingList))) {
+  if (IsFailure(AudioPlayoutWaveWin(playout, playoutList)) ||
+      IsFailure(AudioRecordingWaveWin(recording, recordingList))) {
     LogLine("[ERROR] AudioPlayoutWaveWin or AudioRecordingWaveWin fail\n");
     return kFailed;
   }
@@ -46,8 +47,8 @@ struct EndpointDirection {
 
 const EndpointDirection kPlayoutEndpoints = {eRender, &AudioDeviceWindowsCore::PlayoutEndpointName, WaveFlow::kOut,
                                              media_platform::waveOutGetNumDevs, AppendWaveOutCaps};
-const EndpointDirection kRecordingEndpoints = {eCapture, &AudioDeviceWindowsCore::RecordingEndpointName,
-                                               WaveFlow::kIn, media_platform::waveInGetNumDevs, AppendWaveInCaps};
+const EndpointDirection kRecordingEndpoints = {eCapture, &AudioDeviceWindowsCore::RecordingEndpointName, WaveFlow::kIn,
+                                               media_platform::waveInGetNumDevs, AppendWaveInCaps};
 
 // One device object per endpoint: its name, and the capabilities of the wave
 // device that tells the endpoint's ID, when there is one.
@@ -63,8 +64,8 @@ void ListEndpoints(AudioDeviceWindowsCore& audio, int16_t count, const EndpointD
     if (entry == nullptr) continue;
     cJSON_AddStringToObject(entry, "name", name);
     bool idKnown = audio.WholeEndpointId(direction.flow, static_cast<uint16_t>(index), id);
-    UINT device = WaveDeviceOfEndpoint(direction.waveFlow, idKnown ? id : nullptr, static_cast<UINT>(index),
-                                       waveDevices);
+    UINT device =
+        WaveDeviceOfEndpoint(direction.waveFlow, idKnown ? id : nullptr, static_cast<UINT>(index), waveDevices);
     if (device != kNoWaveDevice) direction.readCaps(device, entry);
   }
 }

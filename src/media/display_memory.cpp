@@ -61,8 +61,7 @@ int GetDisplayMemory(uint64_t* totalBytes, uint64_t* localBytes) {
     status = kThrown;
     try {
       ReleaseDirectDraw(&directDraw);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   if (comInitialised) media_platform::CoUninitialize();
   // DirectDraw's figures are 32-bit: every adapter of 4 GiB or more reads

@@ -35,8 +35,7 @@ bool WaveDeviceEndpointId(WaveFlow flow, UINT device, wchar_t (&id)[kEndpointTex
     return false;
   if (bytes < sizeof(wchar_t) || bytes % sizeof(wchar_t) != 0 || bytes > sizeof id) return false;
   wmemset(id, L'\0', kEndpointTextUnits);
-  if (WaveMessage(flow, device, kQueryFunctionInstanceId, reinterpret_cast<DWORD_PTR>(id), bytes) !=
-      MMSYSERR_NOERROR)
+  if (WaveMessage(flow, device, kQueryFunctionInstanceId, reinterpret_cast<DWORD_PTR>(id), bytes) != MMSYSERR_NOERROR)
     return false;
   id[kEndpointTextUnits - 1] = L'\0';
   return true;

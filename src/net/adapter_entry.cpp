@@ -51,8 +51,7 @@ const char* FormatAddress(const SOCKADDR* address, char (&text)[kAddressTextSize
       FormatIPv6Address(ipv6->sin6_addr.s6_addr, text);
       return "AF_INET6";
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -30,10 +30,10 @@ struct FirstSample {
 };
 
 struct Pass {
-  uint64_t wallClock;   // this pass's reading, 100 ns
-  int64_t interval;     // wall-clock time since the first pass; 0 in the first
+  uint64_t wallClock;  // this pass's reading, 100 ns
+  int64_t interval;  // wall-clock time since the first pass; 0 in the first
   DWORD processors;
-  FirstSample* first;   // null when it could not be allocated
+  FirstSample* first;  // null when it could not be allocated
   ProcessAccess* access;
   // Read at most once a pass, for the first process that cannot be opened,
   // and released at the pass's end: a machine whose host is not elevated
@@ -78,8 +78,7 @@ bool SampleFromTable(Pass* pass, ProcessEntry* record, uint64_t* creationTime) {
 // The first pass also reads the memory counters, through the handle of the
 // times: each process is opened once a pass.
 void SampleRecord(Pass& pass, size_t index, ProcessEntry* record) {
-  HANDLE process =
-      OpenProcessForQuery(pass.access, record->processId, pass.second ? kTimesOnly : kTimesAndMemory);
+  HANDLE process = OpenProcessForQuery(pass.access, record->processId, pass.second ? kTimesOnly : kTimesAndMemory);
   SamplingWay way = process != nullptr ? kOwnTimes : kProcessTable;
   uint64_t creationTime = 0;
   bool sampled;

@@ -62,10 +62,8 @@ HANDLE OpenWithDebugPrivilege(ProcessAccess* access, DWORD mask, DWORD processId
   }
   EnabledPrivilege privilege = EnableDebugPrivilege(token);
   HANDLE process = nullptr;
-  if (privilege.enabled)
-    process = process_platform::OpenProcess(mask, FALSE, processId);
-  else
-    access->debugPrivilegeMayHelp = false;
+  if (privilege.enabled) process = process_platform::OpenProcess(mask, FALSE, processId);
+  else access->debugPrivilegeMayHelp = false;
   RestorePrivilege(token, &privilege);
   process_platform::CloseHandle(token);
   return process;

@@ -6,16 +6,16 @@
 #include <cstdint>
 
 struct ProcessEntry {
-  int32_t cpuUsage;          // percent of the whole machine, from the sampler
-  char exeName[128];         // ANSI file name from the snapshot, terminated
+  int32_t cpuUsage;  // percent of the whole machine, from the sampler
+  char exeName[128];  // ANSI file name from the snapshot, terminated
   uint32_t processId;
   uint32_t parentProcessId;
   uint32_t threadCount;
   int32_t basePriority;
-  uint64_t cpuTimeNow;       // latest CPU time sample; 0 means none yet
-  uint64_t cpuTimePrev;      // the sample before
-  uint64_t workingSet;       // bytes
-  uint64_t pagefileUsage;    // committed private bytes
+  uint64_t cpuTimeNow;  // latest CPU time sample; 0 means none yet
+  uint64_t cpuTimePrev;  // the sample before
+  uint64_t workingSet;  // bytes
+  uint64_t pagefileUsage;  // committed private bytes
 };
 static_assert(offsetof(ProcessEntry, cpuTimeNow) == 152, "ProcessEntry layout");
 static_assert(sizeof(ProcessEntry) == 184, "ProcessEntry layout");

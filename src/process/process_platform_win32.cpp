@@ -16,7 +16,9 @@ BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
 HANDLE GetCurrentProcess() { return ::GetCurrentProcess(); }
 
-BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) { return ::OpenProcessToken(process, access, token); }
+BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
+  return ::OpenProcessToken(process, access, token);
+}
 
 HANDLE GetCurrentThread() { return ::GetCurrentThread(); }
 

@@ -23,7 +23,7 @@ constexpr int kProcessTableAttempts = 8;
 // table that cannot be read is not asked again before the release either.
 // Zero-initialised it is unread.
 struct ProcessTable {
-  unsigned char* entries;     // on the process heap; null when unread or unreadable
+  unsigned char* entries;  // on the process heap; null when unread or unreadable
   size_t bytes;
   uint64_t allProcessesTime;  // kernel plus user time of every listed process
   bool asked;
@@ -34,7 +34,7 @@ struct ProcessTable {
 // the same counters, in bytes): WorkingSetSize and PagefileUsage (the
 // committed private memory).
 struct TableProcess {
-  uint64_t creationTime;      // 0 when it is not listed
+  uint64_t creationTime;  // 0 when it is not listed
   uint64_t workingSet;
   uint64_t pagefileUsage;
   bool listed;

@@ -19,11 +19,11 @@ int Utf8SequenceSize(const unsigned char* text, size_t available) {
     size = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     size = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xE0) low = 0xA0;  // overlong below U+0800
     if (lead == 0xED) high = 0x9F;  // surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     size = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF0) low = 0x90;  // overlong below U+10000
     if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
   } else {
     return 0;  // a continuation byte without its lead, C0, C1, F5 to FF

@@ -31,7 +31,8 @@ struct Stage {
   const char* failureLine;
 };
 
-constexpr Stage kMedia = {"media", "GetMediaDeviceInfo cost : %d ms\n", "[ERROR] GetMediaDeviceInfo fail, cost : %d ms\n"};
+constexpr Stage kMedia = {"media", "GetMediaDeviceInfo cost : %d ms\n",
+                          "[ERROR] GetMediaDeviceInfo fail, cost : %d ms\n"};
 constexpr Stage kProcess = {"process", "GetProcessInfo cost : %d ms\n", "[ERROR] GetProcessInfo fail, cost : %d ms\n"};
 constexpr Stage kCoreDevice = {"coreDevice", "GetCoreDeviceInfo cost : %d ms\n",
                                "[ERROR] GetCoreDeviceInfo fail, cost : %d ms\n"};

@@ -41,17 +41,17 @@ long long ReportUnits(const char* text) { return text != nullptr ? TextUnits(tex
 // adapter list): it is then `parent`'s item `parentItem`.
 struct MeasuredList {
   ShortenableList* offer;
-  size_t section;     // the root member it stands in
-  size_t parent;      // the offered list around it, or kNoList
+  size_t section;  // the root member it stands in
+  size_t parent;  // the offered list around it, or kNoList
   size_t parentItem;  // the item of `parent` that holds it
-  int depth;          // where its items are printed
+  int depth;  // where its items are printed
   size_t items;
   size_t* order;
-  size_t* rank;       // rank[i]: the place of item i in `order`
-  long long* units;   // units[k]: the first k items of `order`, each with a separator
+  size_t* rank;  // rank[i]: the place of item i in `order`
+  long long* units;  // units[k]: the first k items of `order`, each with a separator
   long long countUnits;  // of its "count" as printed, 0 without one
   bool* keep;
-  bool live;          // still in the tree at the chosen length
+  bool live;  // still in the tree at the chosen length
 };
 
 // The list's printed items (brackets apart) when it keeps `k` of them.
@@ -88,7 +88,7 @@ struct Fitting {
   size_t listCount = 0;
   size_t capacity = 0;
   const cJSON** offered = nullptr;  // the offered arrays, sorted, for lookups
-  bool failed = false;              // memory ran out: only whole sections can go
+  bool failed = false;  // memory ran out: only whole sections can go
 };
 
 void FreeFitting(Fitting& fitting) {
@@ -167,8 +167,9 @@ bool AddList(Fitting& fitting, ShortenableList* offer, size_t section, size_t pa
     fitting.capacity = capacity;
   }
   MeasuredList& list = fitting.lists[fitting.listCount++];
-  list = MeasuredList{offer, section, parent, parentItem, depth, static_cast<size_t>(cJSON_GetArraySize(offer->list)),
-                      nullptr, nullptr, nullptr, 0, nullptr, true};
+  list =
+      MeasuredList{offer,   section, parent,  parentItem, depth,   static_cast<size_t>(cJSON_GetArraySize(offer->list)),
+                   nullptr, nullptr, nullptr, 0,          nullptr, true};
   return Measure(list);
 }
 

@@ -87,9 +87,7 @@ void EndListOffers() {
   TheOffers = Offers();
 }
 
-bool OfferList(cJSON* list, cJSON* count, const char* what) {
-  return Offer(list, count, what) != nullptr;
-}
+bool OfferList(cJSON* list, cJSON* count, const char* what) { return Offer(list, count, what) != nullptr; }
 
 ListItemWeight* OfferWeightedList(cJSON* list, cJSON* count, const char* what, size_t items) {
   if (!TheOffers.open || items == 0) return nullptr;
@@ -113,8 +111,9 @@ void WithdrawListsIn(const cJSON* subtree) {
   size_t kept = 0;
   for (size_t i = 0; i < TheOffers.count; ++i) {
     ShortenableList& offer = TheOffers.lists[i];
-    bool inside = arrays != nullptr ? std::binary_search(arrays, arrays + arrayCount, const_cast<const cJSON*>(offer.list))
-                                    : offer.list == subtree || Contains(subtree, offer.list);
+    bool inside = arrays != nullptr
+                      ? std::binary_search(arrays, arrays + arrayCount, const_cast<const cJSON*>(offer.list))
+                      : offer.list == subtree || Contains(subtree, offer.list);
     if (inside) {
       query_platform::free(offer.weights);
       continue;

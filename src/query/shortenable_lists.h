@@ -18,10 +18,10 @@ struct ListItemWeight {
 constexpr size_t kListWhatSize = 96;
 
 struct ShortenableList {
-  cJSON* list;             // an array of the tree
-  cJSON* count;            // a number item kept equal to the list's length, or null
+  cJSON* list;  // an array of the tree
+  cJSON* count;  // a number item kept equal to the list's length, or null
   char what[kListWhatSize];  // the items in the log: "processes"
-  ListItemWeight* weights; // one per item, or null: the first items stay
+  ListItemWeight* weights;  // one per item, or null: the first items stay
   size_t weightCount;
 };
 

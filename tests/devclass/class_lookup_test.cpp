@@ -59,7 +59,12 @@ const NameCase kNameCases[] = {
     {"no room for the GUIDs", "Ports", 0, "devclass_platform::malloc", {1}, -2, ""},
     {"device list cannot be built", "Ports", 0, "SetupDiGetClassDevsA", {1}, -1, ""},
     {"device cannot be fetched", "Ports", 0, "SetupDiEnumDeviceInfo", {1}, -1, ""},
-    {"friendly name fails, description read", "Ports", 0, "SetupDiGetDeviceRegistryPropertyA", {1}, 0,
+    {"friendly name fails, description read",
+     "Ports",
+     0,
+     "SetupDiGetDeviceRegistryPropertyA",
+     {1},
+     0,
      "COM1 (description)"},
     {"both properties fail", "Ports", 0, "SetupDiGetDeviceRegistryPropertyA", {1, 2}, -4, ""},
 };
@@ -81,8 +86,7 @@ TEST_P(ClassDeviceName, ResultAndBuffer) {
   EXPECT_STREQ(name, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClassDeviceName, ::testing::ValuesIn(kNameCases),
-                         CaseName<NameCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ClassDeviceName, ::testing::ValuesIn(kNameCases), CaseName<NameCase>);
 
 TEST_F(ClassLookup, NameOfLongestFittingPropertyAndFallbackPastIt) {
   std::string longest(kDeviceNameBufferSize - 1, 'n');
@@ -110,8 +114,8 @@ const ClassCase kClassCases[] = {
     {"invalid data", [](FakeDeviceClass& e) { e.enumerateResult = CR_INVALID_DATA; }, -2, false, nullptr},
     {"other configuration error", [](FakeDeviceClass& e) { e.enumerateResult = CR_REGISTRY_ERROR; }, -3, false,
      nullptr},
-    {"configuration manager fails", [](FakeDeviceClass&) { fakes::FailOperation("CM_Enumerate_Classes"); }, -3,
-     false, nullptr},
+    {"configuration manager fails", [](FakeDeviceClass&) { fakes::FailOperation("CM_Enumerate_Classes"); }, -3, false,
+     nullptr},
     {"class name cannot be read", [](FakeDeviceClass&) { fakes::FailOperation("SetupDiClassNameFromGuidA"); }, -4,
      false, nullptr},
     {"class name does not fit", [](FakeDeviceClass& e) { e.name.assign(kClassNameBufferSize, 'c'); }, -4, false,
@@ -144,8 +148,7 @@ TEST_P(DeviceClassInfo, ResultAndOutputs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeviceClassInfo, ::testing::ValuesIn(kClassCases),
-                         CaseName<ClassCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceClassInfo, ::testing::ValuesIn(kClassCases), CaseName<ClassCase>);
 
 TEST_F(ClassLookup, EndOfClassListAndLongestTexts) {
   FakeDeviceClass& entry = AddClass(std::string(kClassNameBufferSize - 1, 'c'), {Friendly("COM1")});

@@ -50,7 +50,8 @@ class Inventory : public ::testing::Test {
     const char* keys[] = {"class", "desc", "guid", "list"};
     int member = 0;
     for (const cJSON* item = entry->child; item != nullptr; item = item->next, ++member) {
-      if (member == 4 || std::string(item->string) != keys[member] || !(member == 3 ? cJSON_IsArray(item) : cJSON_IsString(item)))
+      if (member == 4 || std::string(item->string) != keys[member] ||
+          !(member == 3 ? cJSON_IsArray(item) : cJSON_IsString(item)))
         return "malformed";
     }
     if (member != 4) return "malformed";
@@ -83,7 +84,8 @@ TEST_F(Inventory, ClassesThatQualifyWithTheirNamedDevicesInOrder) {
   AddClass("Unlisted", {Friendly("u")}).canListDevices = false;
   AddClass("Keyless", {Friendly("k")}).hasInstallerKey = false;
   AddClass("Mouse", {Friendly("USB mouse")});
-  EXPECT_EQ(Walk(), "Ports|Ports devices|#1|COM1,LPT1,COM2; Keyboard||#4|PS/2 keyboard; Mouse|Mouse devices|#10|USB mouse");
+  EXPECT_EQ(Walk(),
+            "Ports|Ports devices|#1|COM1,LPT1,COM2; Keyboard||#4|PS/2 keyboard; Mouse|Mouse devices|#10|USB mouse");
   EXPECT_EQ(status, 0);
 }
 
@@ -232,8 +234,8 @@ TEST_P(LimitPassed, DropsTheSection) {
 // complete, and its end is never asked for.
 INSTANTIATE_TEST_SUITE_P(Walks, LimitPassed,
                          ::testing::Values(PassingCase{"InTheMiddleOfAClass", 2, "A|A devices|#1|a0,a1", 1},
-                                           PassingCase{"WithTheLastClass", 6, "A|A devices|#1|a0,a1,a2; B|B devices|#2|b0",
-                                                       2}),
+                                           PassingCase{"WithTheLastClass", 6,
+                                                       "A|A devices|#1|a0,a1,a2; B|B devices|#2|b0", 2}),
                          [](const ::testing::TestParamInfo<PassingCase>& info) { return info.param.what; });
 
 // --- failures at every platform call ----------------------------------------

@@ -261,8 +261,7 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize) {
   LONG room = *dataSize;
   *dataSize = static_cast<LONG>(description->size() + 1);
   if (data == nullptr) return ERROR_SUCCESS;
-  return CopyText(*description, data, room < 0 ? 0 : static_cast<size_t>(room), true) ? ERROR_SUCCESS
-                                                                                          : ERROR_MORE_DATA;
+  return CopyText(*description, data, room < 0 ? 0 : static_cast<size_t>(room), true) ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -277,9 +276,9 @@ LONG RegCloseKey(HKEY key) {
 int StringFromGUID2(const GUID& guid, wchar_t* text, int textUnits) {
   if (fakes::ShouldFail("StringFromGUID2")) return 0;
   wchar_t formatted[64];
-  _snwprintf(formatted, 64, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-             guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-             guid.Data4[6], guid.Data4[7]);
+  _snwprintf(formatted, 64, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2, guid.Data3,
+             guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+             guid.Data4[7]);
   formatted[63] = L'\0';
   int units = static_cast<int>(wcslen(formatted)) + 1;
   if (text == nullptr || textUnits < units) return 0;

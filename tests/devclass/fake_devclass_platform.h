@@ -12,17 +12,17 @@
 
 struct FakeDevice {
   std::optional<std::string> friendlyName;  // SPDRP_FRIENDLYNAME
-  std::optional<std::string> description;   // SPDRP_DEVICEDESC
+  std::optional<std::string> description;  // SPDRP_DEVICEDESC
 };
 
 struct FakeDeviceClass {
   GUID guid = {};
-  std::string name;                          // what SetupDiClassNameFromGuidA gives
-  DWORD enumerateResult = 0;                 // CM_Enumerate_Classes at this index (CR_SUCCESS)
-  bool canListDevices = true;                // SetupDiGetClassDevsA succeeds
-  bool hasInstallerKey = true;               // SetupDiOpenClassRegKeyExA succeeds
-  std::optional<std::string> description;    // the key's default value; none when absent
-  std::vector<FakeDevice> devices;           // present devices, in enumeration order
+  std::string name;  // what SetupDiClassNameFromGuidA gives
+  DWORD enumerateResult = 0;  // CM_Enumerate_Classes at this index (CR_SUCCESS)
+  bool canListDevices = true;  // SetupDiGetClassDevsA succeeds
+  bool hasInstallerKey = true;  // SetupDiOpenClassRegKeyExA succeeds
+  std::optional<std::string> description;  // the key's default value; none when absent
+  std::vector<FakeDevice> devices;  // present devices, in enumeration order
 };
 
 struct FakeDevclassPlatform {

@@ -68,7 +68,7 @@ TEST_F(CoreDevice, FixedDiskAndOpticalDriveGiveOneEntryAndCountTwo) {
 
 TEST_F(CoreDevice, OnlyFixedDrivesInListOrderAndCountOfAll) {
   FakeHost().drives = {Other('A', DRIVE_REMOVABLE), Fixed('C', 1ull << 40, 1ull << 30), Other('E', DRIVE_REMOTE),
-                       Fixed('F', 1023, 0),         Other('G', DRIVE_RAMDISK),            Other('H', DRIVE_UNKNOWN)};
+                       Fixed('F', 1023, 0),         Other('G', DRIVE_RAMDISK),          Other('H', DRIVE_UNKNOWN)};
   ASSERT_EQ(GetCoreDeviceInfo(section), 0);
   EXPECT_EQ(InfoNames(), (Keys{"C:\\", "F:\\"}));
   EXPECT_EQ(StringAt(cJSON_GetArrayItem(Info(), 0), "qwTotalBytes"), "1024.00 GB");
@@ -82,7 +82,7 @@ TEST_F(CoreDevice, OnlyFixedDrivesInListOrderAndCountOfAll) {
 TEST_F(CoreDevice, UnmeasurableFixedDriveIsLeftOutWithItsLogLine) {
   struct Case {
     const char* what;
-    DWORD error;        // of the drive's space queries; 0 for a fault below
+    DWORD error;  // of the drive's space queries; 0 for a fault below
     const char* fault;  // the one query made to fail at its second call
     const char* line;
   } cases[] = {

@@ -57,7 +57,8 @@ const VersionCase kVersions[] = {
     // 5.1: Professional as Windows sets it (0x100), Home and Embedded by their bits.
     {2, 5, 1, 2600, kWs, kWorkstation, kX86, 0, "Service Pack 3", "Windows XP Professional Service Pack 3"},
     {2, 5, 1, 2600, 0, kWorkstation, kX86, 0, "Service Pack 2", "Windows XP Professional Service Pack 2"},
-    {2, 5, 1, 2600, kWs | VER_SUITE_PERSONAL, kWorkstation, kX86, 0, "Service Pack 3", "Windows XP Home Service Pack 3"},
+    {2, 5, 1, 2600, kWs | VER_SUITE_PERSONAL, kWorkstation, kX86, 0, "Service Pack 3",
+     "Windows XP Home Service Pack 3"},
     {2, 5, 1, 2600, kWs | VER_SUITE_EMBEDDEDNT, kWorkstation, kX86, 0, "Service Pack 3",
      "Windows XP Embedded Service Pack 3"},
     {2, 5, 1, 2600, VER_SUITE_EMBEDDEDNT, kWorkstation, kX86, 0, "", "Windows XP Embedded "},
@@ -207,8 +208,7 @@ TEST_F(OsVersionText, NamesTheVersionNtdllAnswersNotTheOneTheHostIsTold) {
     EXPECT_EQ(VersionText(), c.expected) << c.what;
     EXPECT_EQ(FakeNtdll().versionInfoSizeSeen, sizeof(OSVERSIONINFOEXW)) << c.what;
     // ntdll by the system folder's full path, and given back.
-    EXPECT_EQ(FakeNtdll().librariesLoaded, std::vector<std::string>{"C:\\windows\\system32\\ntdll.dll"})
-        << c.what;
+    EXPECT_EQ(FakeNtdll().librariesLoaded, std::vector<std::string>{"C:\\windows\\system32\\ntdll.dll"}) << c.what;
     EXPECT_EQ(fakes::OutstandingSummary(), "") << c.what;
   }
 }

@@ -64,8 +64,8 @@ vantrel_detect_query_fn LoadQuery(const wchar_t* path, HMODULE* module) {
     fprintf(stderr, "calling_rules_host: cannot load the DLL (error %lu)\n", GetLastError());
     Quit(kExitNotLoaded);
   }
-  auto query = reinterpret_cast<vantrel_detect_query_fn>(
-      reinterpret_cast<void*>(GetProcAddress(*module, "detect_query")));
+  auto query =
+      reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(*module, "detect_query")));
   if (query == nullptr) {
     fprintf(stderr, "calling_rules_host: the DLL has no detect_query\n");
     Quit(kExitNoExport);

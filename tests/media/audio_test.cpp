@@ -72,28 +72,30 @@ TEST_F(Audio, LegacyDeviceWhoseCapabilitiesFailIsListedAsUnknown) {
     ResetFakeMedia();
     FakeMedia().majorVersion = 5;
     FakeMediaPlatform& fake = FakeMedia();
-    fake.*c.devices = {Wave(L"Lautsprecher (Gr\u00f6\u00dfe)", 1, WAVE_FORMAT_1S16 | WAVE_FORMAT_1M08),
-                       Wave(L"Broken"), Wave(L"Line", 6, WAVE_FORMAT_48S16 | WAVE_FORMAT_96S16)};
+    fake.*c.devices = {Wave(L"Lautsprecher (Gr\u00f6\u00dfe)", 1, WAVE_FORMAT_1S16 | WAVE_FORMAT_1M08), Wave(L"Broken"),
+                       Wave(L"Line", 6, WAVE_FORMAT_48S16 | WAVE_FORMAT_96S16)};
     (fake.*c.devices)[1].capsResult = 2;
     DeleteFileA(logPath.c_str());
     ASSERT_EQ(Collect(), 0);
     EXPECT_EQ(Member(std::string("audio/") + c.direction),
               "{\n"
               "\t\"list\":\t[{\n"
-              "\t\t\t\"name\":\t\"" + ToAnsi(L"Lautsprecher (Gr\u00f6\u00dfe)") + "\",\n"
-              "\t\t\t\"wChannels\":\t1,\n"
-              "\t\t\t\"dwFormats\":\t[\"11.025 kHz,mono,8-bit\", \"11.025 kHz, stereo,16-bit\"]\n"
-              "\t\t}, {\n"
-              "\t\t\t\"name\":\t\"Unknown\",\n"
-              "\t\t\t\"wChannels\":\t0,\n"
-              "\t\t\t\"dwFormats\":\t[]\n"
-              "\t\t}, {\n"
-              "\t\t\t\"name\":\t\"Line\",\n"
-              "\t\t\t\"wChannels\":\t2,\n"
-              "\t\t\t\"dwFormats\":\t[\"96 kHz,stereo,16-bit\"]\n"
-              "\t\t}],\n"
-              "\t\"count\":\t3\n"
-              "}");
+              "\t\t\t\"name\":\t\"" +
+                  ToAnsi(L"Lautsprecher (Gr\u00f6\u00dfe)") +
+                  "\",\n"
+                  "\t\t\t\"wChannels\":\t1,\n"
+                  "\t\t\t\"dwFormats\":\t[\"11.025 kHz,mono,8-bit\", \"11.025 kHz, stereo,16-bit\"]\n"
+                  "\t\t}, {\n"
+                  "\t\t\t\"name\":\t\"Unknown\",\n"
+                  "\t\t\t\"wChannels\":\t0,\n"
+                  "\t\t\t\"dwFormats\":\t[]\n"
+                  "\t\t}, {\n"
+                  "\t\t\t\"name\":\t\"Line\",\n"
+                  "\t\t\t\"wChannels\":\t2,\n"
+                  "\t\t\t\"dwFormats\":\t[\"96 kHz,stereo,16-bit\"]\n"
+                  "\t\t}],\n"
+                  "\t\"count\":\t3\n"
+                  "}");
     EXPECT_EQ(LogLines(), Lines{c.line});
   }
 }
@@ -139,10 +141,10 @@ TEST_F(Audio, LegacyPathStopsAtAFailedPlayoutPart) {
 
 TEST(WaveFormats, TextsInTableOrderForTheSetBits) {
   const std::vector<std::string> all = {
-      "11.025 kHz,mono,8-bit",  "11.025 kHz,mono,16-bit", "11.025 kHz,stereo,8-bit", "11.025 kHz, stereo,16-bit",
-      "22.05 kHz,mono,8-bit",   "22.05 kHz,mono,16-bit",  "22.05 kHz,stereo,8-bit",  "22.05 kHz,stereo,16-bit",
-      "44.1 kHz,mono,8-bit",    "44.1 kHz,mono,16-bit",   "44.1 kHz,stereo,8-bit",   "44.1 kHz,stereo,16-bit",
-      "96 kHz,mono,8-bit",      "96 kHz,mono,16-bit",     "96 kHz,stereo,8-bit",     "96 kHz,stereo,16-bit"};
+      "11.025 kHz,mono,8-bit", "11.025 kHz,mono,16-bit", "11.025 kHz,stereo,8-bit", "11.025 kHz, stereo,16-bit",
+      "22.05 kHz,mono,8-bit",  "22.05 kHz,mono,16-bit",  "22.05 kHz,stereo,8-bit",  "22.05 kHz,stereo,16-bit",
+      "44.1 kHz,mono,8-bit",   "44.1 kHz,mono,16-bit",   "44.1 kHz,stereo,8-bit",   "44.1 kHz,stereo,16-bit",
+      "96 kHz,mono,8-bit",     "96 kHz,mono,16-bit",     "96 kHz,stereo,8-bit",     "96 kHz,stereo,16-bit"};
   const struct {
     DWORD bits;
     std::vector<std::string> texts;
@@ -197,7 +199,7 @@ TEST_F(Audio, MajorVersionChoosesThePath) {
     bool versionFails;
     const char* playout;
   } cases[] = {
-      {4, false, "\"Wave Speakers\""}, {5, false, "\"Wave Speakers\""}, {6, false, "\"Endpoint Speakers\""},
+      {4, false, "\"Wave Speakers\""},      {5, false, "\"Wave Speakers\""}, {6, false, "\"Endpoint Speakers\""},
       {10, false, "\"Endpoint Speakers\""}, {10, true, "\"Wave Speakers\""},  // no version: major 0
   };
   for (const auto& c : cases) {
@@ -219,8 +221,7 @@ TEST_F(Audio, MajorVersionChoosesThePath) {
 // is all there is to pair by.
 TEST_F(Audio, EndpointsTakeTheCapabilitiesOfTheWaveDeviceOfTheirIndex) {
   FakeMedia().render = {Endpoint(L"Speakers"), Endpoint(L"Old headset", DEVICE_STATE_NOTPRESENT),
-                        Endpoint(L"Headphones"), Endpoint(L"Unplugged", DEVICE_STATE_UNPLUGGED),
-                        Endpoint(L"HDMI")};
+                        Endpoint(L"Headphones"), Endpoint(L"Unplugged", DEVICE_STATE_UNPLUGGED), Endpoint(L"HDMI")};
   FakeMedia().waveOut = {Wave(L"wave 0", 2, WAVE_FORMAT_4S16), Wave(L"wave 1", 1, WAVE_FORMAT_2M08)};
   FakeMedia().capture = {Endpoint(L"Disabled mic", DEVICE_STATE_DISABLED), Endpoint(L"Microphone")};
   FakeMedia().waveIn = {Wave(L"wave in 0", 1, WAVE_FORMAT_1M16)};
@@ -261,19 +262,31 @@ TEST_F(Audio, EndpointsTakeTheCapabilitiesOfTheWaveDeviceThatTellsTheirId) {
     const char* what;
     std::vector<std::optional<std::wstring>> waveIds;  // what wave devices 0, 1, 2 tell
     const char* failOperation;  // at its first call
-    int failingIdMessage;       // the wave device whose ID message (not its size) fails, or -1
+    int failingIdMessage;  // the wave device whose ID message (not its size) fails, or -1
     std::vector<std::string> formats;  // of endpoints A, B, C; "-" for none
   } cases[] = {
       {"another order", {c, a, b}, nullptr, -1, {"1", "2", "0"}},
-      {"an ID no endpoint has: that device is no endpoint's", {c, L"{0.0.0.00000000}.{other}", a}, nullptr, -1,
+      {"an ID no endpoint has: that device is no endpoint's",
+       {c, L"{0.0.0.00000000}.{other}", a},
+       nullptr,
+       -1,
        {"2", "-", "0"}},
-      {"a device that refuses the messages stands in for the endpoint of its number", {c, std::nullopt, a}, nullptr,
-       -1, {"2", "1", "0"}},
+      {"a device that refuses the messages stands in for the endpoint of its number",
+       {c, std::nullopt, a},
+       nullptr,
+       -1,
+       {"2", "1", "0"}},
       {"an ID message that fails, the same", {c, b, a}, nullptr, 1, {"2", "1", "0"}},
-      {"the size message that fails once: only the first endpoint's own search misses it", {b, c, a},
-       "waveOutMessage", -1, {"2", "0", "1"}},
+      {"the size message that fails once: only the first endpoint's own search misses it",
+       {b, c, a},
+       "waveOutMessage",
+       -1,
+       {"2", "0", "1"}},
       {"an endpoint whose ID cannot be read takes its index", {c, b, a}, "IMMDevice::GetId", -1, {"0", "1", "0"}},
-      {"no device tells an ID (before Vista): the index", {std::nullopt, std::nullopt, std::nullopt}, nullptr, -1,
+      {"no device tells an ID (before Vista): the index",
+       {std::nullopt, std::nullopt, std::nullopt},
+       nullptr,
+       -1,
        {"0", "1", "2"}},
   };
   // Wave device n supports only the format of bit n, which names it in the report.
@@ -331,8 +344,7 @@ TEST_F(Audio, EndpointNames) {
       {"friendly name in the ANSI code page", L"Haut-parleurs (\u00e9couteurs)", nullptr, false,
        ToAnsi(L"Haut-parleurs (\u00e9couteurs)")},
       {"no friendly name", std::nullopt, nullptr, false, "<Device not available>"},
-      {"property store cannot be opened", L"Speakers", "IMMDevice::OpenPropertyStore", false,
-       "<Device not available>"},
+      {"property store cannot be opened", L"Speakers", "IMMDevice::OpenPropertyStore", false, "<Device not available>"},
       {"friendly name cannot be read", L"Speakers", "IPropertyStore::GetValue", false, "<Device not available>"},
       // Only a wide string is a name; any other value is still cleared (the fixture checks).
       {"friendly name as an ANSI string", L"Speakers", nullptr, false, "<Device not available>", VT_LPSTR},
@@ -415,8 +427,12 @@ TEST_F(Audio, FailedCounts) {
     const char* playoutCount;
   } cases[] = {
       {"playout count", "IMMDeviceCollection::GetCount", 1, true, {"[ERROR] GetAudioInfo fail"}, "<absent>"},
-      {"recording count", "IMMDeviceCollection::GetCount", 2, true,
-       {"audio.RecordingDevices fail", "[ERROR] GetAudioInfo fail"}, "1"},
+      {"recording count",
+       "IMMDeviceCollection::GetCount",
+       2,
+       true,
+       {"audio.RecordingDevices fail", "[ERROR] GetAudioInfo fail"},
+       "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -512,7 +528,8 @@ TEST_F(Audio, HostInAMultithreadedApartmentStillGetsVideoMemoryAndEndpoints) {
   FakeMedia().render = {Endpoint(L"Speakers")};
   FakeMedia().capture = {Endpoint(L"Microphone")};
   ASSERT_EQ(Collect(), 0);
-  EXPECT_EQ(Member("displayCard/mem"), "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
+  EXPECT_EQ(Member("displayCard/mem"),
+            "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
   EXPECT_EQ(FirstDevice("playout"), "\"Speakers\"");
   EXPECT_EQ(FirstDevice("recording"), "\"Microphone\"");
   EXPECT_EQ(LogLines(), Lines{});

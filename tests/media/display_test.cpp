@@ -93,8 +93,10 @@ TEST_F(Display, EveryAllocationFailureFailsTheSectionCleanlyOrCostsOneMember) {
       ResetFakeDevclass();
       FakeMedia().majorVersion = majorVersion;
       FakeMedia().render = {FakeEndpoint{L"Speakers", L"{0.0.0.00000000}.{1}", DEVICE_STATE_ACTIVE}};
-      FakeMedia().waveOut = {FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
-      FakeMedia().waveIn = {FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
+      FakeMedia().waveOut = {
+          FakeWaveDevice{L"wave 0", 2, WAVE_FORMAT_4S16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
+      FakeMedia().waveIn = {
+          FakeWaveDevice{L"wave in 0", 1, WAVE_FORMAT_1M16, MMSYSERR_NOERROR, std::nullopt, MMSYSERR_NOERROR}};
       SetDisplayDevices({Friendly("A"), Friendly("B")});
       int status;
       bool whole;
@@ -130,10 +132,16 @@ TEST_F(Display, TheListEndsAtTheFirstIndexWithoutAName) {
       {"twelve devices: the first ten", std::vector<FakeDevice>(12, Friendly("Display Adapter")), false,
        Names(10, "Display Adapter"), 10},
       {"a device without a friendly name: its description",
-       {Friendly("A"), FakeDevice{std::nullopt, "Wine Adapter"}}, false, {"A", "Wine Adapter"}, 3},
+       {Friendly("A"), FakeDevice{std::nullopt, "Wine Adapter"}},
+       false,
+       {"A", "Wine Adapter"},
+       3},
       {"a device with neither name ends the list", {Friendly("A"), FakeDevice{}, Friendly("C")}, false, {"A"}, 2},
       {"an empty friendly name, read, ends the list: no fallback to the description",
-       {Friendly("A"), FakeDevice{"", "Described"}, Friendly("C")}, false, {"A"}, 2},
+       {Friendly("A"), FakeDevice{"", "Described"}, Friendly("C")},
+       false,
+       {"A"},
+       2},
       {"no display device", {}, false, {}, 1},
       {"no class named Display", {}, true, {}, 0},
   };
@@ -181,8 +189,8 @@ TEST_F(Display, VideoMemoryFailures) {
     EXPECT_EQ(Member("displayCard/mem/totalMemory"), std::string("\"") + c.total + "\"");
     EXPECT_EQ(Member("displayCard/mem/dedicateMemory"), std::string("\"") + c.dedicated + "\"");
     bool failed = std::string(c.total) == "Unknown";
-    EXPECT_EQ(LogLines(), failed ? std::vector<std::string>{"[ERROR] GetDisplayMemory fail"}
-                                 : std::vector<std::string>{});
+    EXPECT_EQ(LogLines(),
+              failed ? std::vector<std::string>{"[ERROR] GetDisplayMemory fail"} : std::vector<std::string>{});
     EXPECT_EQ(fakes::OutstandingSummary(), "");
   }
 }
@@ -251,7 +259,9 @@ TEST_F(Display, VideoMemoryAbove4GiB) {
       {"24 GiB", {Adapter(24 * kGiB, 32 * kGiB)}, "56.00 GB", "24.00 GB"},
       {"under 4 GiB: the same source", {Adapter(2 * kGiB, 0)}, "2.00 GB", "2.00 GB"},
       {"adapter 0 shows the desktop: its figures, not the larger one's",
-       {Adapter(8 * kGiB, 0), Adapter(24 * kGiB, 0, LUID{0x2000, 0})}, "8.00 GB", "8.00 GB"},
+       {Adapter(8 * kGiB, 0), Adapter(24 * kGiB, 0, LUID{0x2000, 0})},
+       "8.00 GB",
+       "8.00 GB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,7 +285,7 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
   const struct {
     const char* what;
     const char* failOperation;  // at its first call
-    bool only32Bit;             // DXCore's part: the 64-bit build never asks it
+    bool only32Bit;  // DXCore's part: the 64-bit build never asks it
     void (*change)(FakeMediaPlatform&);
   } cases[] = {
       {"DXGI unsupported (Wine without a display)", nullptr, false,
@@ -296,7 +306,8 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
       {"factory fails", "CreateDXGIFactory", false, nullptr},
       {"adapters cannot be enumerated", "IDXGIFactory::EnumAdapters", false, nullptr},
       {"no description", "IDXGIAdapter::GetDesc", false, nullptr},
-      {"no dxcore.dll (before Windows 10 2004)", nullptr, true, [](FakeMediaPlatform& f) { f.dxcoreInstalled = false; }},
+      {"no dxcore.dll (before Windows 10 2004)", nullptr, true,
+       [](FakeMediaPlatform& f) { f.dxcoreInstalled = false; }},
       {"DXCore does not know the adapter", nullptr, true,
        [](FakeMediaPlatform& f) { f.dxgiAdapters[0].knownToDXCore = false; }},
       {"DXCore's factory fails", "DXCoreCreateAdapterFactory", true, nullptr},
@@ -313,8 +324,9 @@ TEST_F(Display, VideoMemoryWhereTheWideSourceFails) {
     DeleteFileA(logPath.c_str());
     ASSERT_EQ(Collect(), 0);
     bool wide = k64BitProcess && c.only32Bit;
-    EXPECT_EQ(Member("displayCard/mem"), wide ? "{\n\t\"totalMemory\":\t\"24.00 GB\",\n\t\"dedicateMemory\":\t\"8.00 GB\"\n}"
-                                              : "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
+    EXPECT_EQ(Member("displayCard/mem"),
+              wide ? "{\n\t\"totalMemory\":\t\"24.00 GB\",\n\t\"dedicateMemory\":\t\"8.00 GB\"\n}"
+                   : "{\n\t\"totalMemory\":\t\"768.00 MB\",\n\t\"dedicateMemory\":\t\"512.00 MB\"\n}");
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
     EXPECT_EQ(fakes::OutstandingSummary(), "");
   }

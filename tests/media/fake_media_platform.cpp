@@ -171,14 +171,15 @@ class FakePropertyStore : public FakeCom<IPropertyStore> {
     if (value == nullptr) return E_POINTER;
     PropVariantInit(value);
     const FakeEndpoint& endpoint = EndpointsOf(flow_)[endpoint_];
-    bool friendlyName = IsEqualGUID(key.fmtid, PKEY_Device_FriendlyName.fmtid) && key.pid == PKEY_Device_FriendlyName.pid;
+    bool friendlyName =
+        IsEqualGUID(key.fmtid, PKEY_Device_FriendlyName.fmtid) && key.pid == PKEY_Device_FriendlyName.pid;
     // A store answers a property it lacks with an empty value.
     if (friendlyName && endpoint.friendlyName) {
       value->vt = endpoint.friendlyNameType;
       if (value->vt == VT_LPWSTR) value->pwszVal = NewTaskText(*endpoint.friendlyName, "propvariant");
       else if (value->vt == VT_LPSTR)
-        value->pszVal = NewTaskText(std::string(endpoint.friendlyName->begin(), endpoint.friendlyName->end()),
-                                    "propvariant");
+        value->pszVal =
+            NewTaskText(std::string(endpoint.friendlyName->begin(), endpoint.friendlyName->end()), "propvariant");
       else {
         value->ulVal = 7;
         fakes::Acquired("propvariant");  // a value handed out, even one that owns no memory

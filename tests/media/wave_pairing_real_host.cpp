@@ -26,17 +26,19 @@ void ListWaveDevices(WaveFlow flow) {
     wchar_t name[MAXPNAMELEN + 1] = {};
     if (flow == WaveFlow::kOut) {
       WAVEOUTCAPSW caps = {};
-      if (media_platform::waveOutGetDevCapsW(device, &caps, sizeof caps) == MMSYSERR_NOERROR) wcsncpy(name, caps.szPname, MAXPNAMELEN);
+      if (media_platform::waveOutGetDevCapsW(device, &caps, sizeof caps) == MMSYSERR_NOERROR)
+        wcsncpy(name, caps.szPname, MAXPNAMELEN);
     } else {
       WAVEINCAPSW caps = {};
-      if (media_platform::waveInGetDevCapsW(device, &caps, sizeof caps) == MMSYSERR_NOERROR) wcsncpy(name, caps.szPname, MAXPNAMELEN);
+      if (media_platform::waveInGetDevCapsW(device, &caps, sizeof caps) == MMSYSERR_NOERROR)
+        wcsncpy(name, caps.szPname, MAXPNAMELEN);
     }
     ULONG_PTR bytes = 0;
     MMRESULT told = flow == WaveFlow::kOut
-                        ? media_platform::waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(device)), DRV_RESERVED + 18,
-                                         reinterpret_cast<DWORD_PTR>(&bytes), 0)
-                        : media_platform::waveInMessage(reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(device)), DRV_RESERVED + 18,
-                                        reinterpret_cast<DWORD_PTR>(&bytes), 0);
+                        ? media_platform::waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(device)),
+                                                         DRV_RESERVED + 18, reinterpret_cast<DWORD_PTR>(&bytes), 0)
+                        : media_platform::waveInMessage(reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(device)),
+                                                        DRV_RESERVED + 18, reinterpret_cast<DWORD_PTR>(&bytes), 0);
     printf("wave %s %u %s ", flow == WaveFlow::kOut ? "out" : "in", device,
            told == MMSYSERR_NOERROR && bytes > 0 ? "told" : "refused");
     PrintUtf8(name);

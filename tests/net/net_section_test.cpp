@@ -124,10 +124,18 @@ TEST(InterfaceTypeText, NamedTypesAndTheRest) {
     IFTYPE type;
     const char* text;
   } cases[] = {
-      {6, "IF_TYPE_ETHERNET_CSMACD"}, {9, "IF_TYPE_ISO88025_TOKENRING"}, {23, "IF_TYPE_PPP"},
-      {24, "IF_TYPE_SOFTWARE_LOOPBACK"}, {37, "IF_TYPE_ATM"}, {71, "IF_TYPE_IEEE80211"},
-      {131, "IF_TYPE_TUNNEL"}, {144, "IF_TYPE_IEEE1394"}, {53, "IF_TYPE_OTHER"},
-      {1, "IF_TYPE_OTHER"}, {0, "IF_TYPE_OTHER"}, {145, "IF_TYPE_OTHER"},
+      {6, "IF_TYPE_ETHERNET_CSMACD"},
+      {9, "IF_TYPE_ISO88025_TOKENRING"},
+      {23, "IF_TYPE_PPP"},
+      {24, "IF_TYPE_SOFTWARE_LOOPBACK"},
+      {37, "IF_TYPE_ATM"},
+      {71, "IF_TYPE_IEEE80211"},
+      {131, "IF_TYPE_TUNNEL"},
+      {144, "IF_TYPE_IEEE1394"},
+      {53, "IF_TYPE_OTHER"},
+      {1, "IF_TYPE_OTHER"},
+      {0, "IF_TYPE_OTHER"},
+      {145, "IF_TYPE_OTHER"},
   };
   for (const auto& c : cases) EXPECT_STREQ(InterfaceTypeText(c.type), c.text) << c.type;
 }
@@ -137,9 +145,12 @@ TEST_F(NetSection, OnlyUpIsActive) {
     IF_OPER_STATUS status;
     const char* text;
   } cases[] = {
-      {IfOperStatusUp, "avtive"},           {IfOperStatusDown, "unactive"},
-      {IfOperStatusTesting, "unactive"},    {IfOperStatusUnknown, "unactive"},
-      {IfOperStatusDormant, "unactive"},    {IfOperStatusNotPresent, "unactive"},
+      {IfOperStatusUp, "avtive"},
+      {IfOperStatusDown, "unactive"},
+      {IfOperStatusTesting, "unactive"},
+      {IfOperStatusUnknown, "unactive"},
+      {IfOperStatusDormant, "unactive"},
+      {IfOperStatusNotPresent, "unactive"},
       {IfOperStatusLowerLayerDown, "unactive"},
   };
   for (const auto& c : cases) {
@@ -156,8 +167,11 @@ TEST_F(NetSection, NameIsTheDescriptionInTheAnsiCodePage) {
 
 // Each failure drops the whole "net" section from the report.
 TEST_F(NetSection, FailuresLeaveNoNetKey) {
-  const CollectorSet onlyNet = {[](cJSON*) { return -1; }, [](cJSON*) { return -1; }, [](cJSON*) { return -1; },
-                                [](cJSON*) { return -1; }, GetNetInfo,
+  const CollectorSet onlyNet = {[](cJSON*) { return -1; },
+                                [](cJSON*) { return -1; },
+                                [](cJSON*) { return -1; },
+                                [](cJSON*) { return -1; },
+                                GetNetInfo,
                                 [](cJSON*, clock_t) { return kDevicesTimedOut; }};
   const struct {
     const char* name;
@@ -170,10 +184,8 @@ TEST_F(NetSection, FailuresLeaveNoNetKey) {
       {"block cannot be allocated", [](AdapterChain&) { fakes::FailOperation("net_platform::malloc"); }, 1},
       {"no adapter", [](AdapterChain& c) { c = AdapterChain(); }, 2},
       {"second adapter without description", [](AdapterChain& c) { c.AddAdapter(nullptr); }, 2},
-      {"address of another family",
-       [](AdapterChain& c) { c.AddFamily(c.AddAdapter(L"irda0"), AF_IRDA); }, 2},
-      {"unspecified address family",
-       [](AdapterChain& c) { c.AddFamily(c.AddAdapter(L"eth1"), AF_UNSPEC); }, 2},
+      {"address of another family", [](AdapterChain& c) { c.AddFamily(c.AddAdapter(L"irda0"), AF_IRDA); }, 2},
+      {"unspecified address family", [](AdapterChain& c) { c.AddFamily(c.AddAdapter(L"eth1"), AF_UNSPEC); }, 2},
       {"address without a socket address, after a good one",
        [](AdapterChain& c) {
          IP_ADAPTER_ADDRESSES* adapter = c.AddAdapter(L"eth1");

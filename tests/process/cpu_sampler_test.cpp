@@ -137,8 +137,8 @@ TEST_F(CpuSampler, EmptyListMeasuresNothing) {
 }
 
 TEST_F(CpuSampler, ProcessTimesFailingLeavesTheRecordUnchanged) {
-  Add(8, {});                                  // fails in both passes
-  Add(12, {{40000000, 0}, {50000000, 0}});     // its second answer fails below
+  Add(8, {});  // fails in both passes
+  Add(12, {{40000000, 0}, {50000000, 0}});  // its second answer fails below
   Add(16, {{40000000, 0}, {50000000, 0}});
   fakes::FailOperation("GetProcessTimes", 5);  // the second pass's call of process 12
   EXPECT_EQ(Sample(), 1);
@@ -150,8 +150,8 @@ TEST_F(CpuSampler, ProcessTimesFailingLeavesTheRecordUnchanged) {
 TEST_F(CpuSampler, UnopenableProcessIsSampledThroughTheProcessTable) {
   Add(8, {{1, 1}});
   AddUnopenable(12);
-  FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}, {8, 40, 10}},      // all 1000
-                            {{0, 1000, 0}, {12, 60, 40}, {8, 40, 60}}};    // all 1200, process 12 +50
+  FakeProcesses().tables = {{{0, 900, 0}, {12, 30, 20}, {8, 40, 10}},  // all 1000
+                            {{0, 1000, 0}, {12, 60, 40}, {8, 40, 60}}};  // all 1200, process 12 +50
   EXPECT_EQ(Sample(), 1);
   EXPECT_EQ(Usages(list), (std::vector<int>{0, 25}));
   // Through the table the fields hold this process's sum and the sum of all.
@@ -170,7 +170,11 @@ TEST_F(CpuSampler, ProcessTableThatCannotBeReadGivesZero) {
       {"no NtQuerySystemInformation", [] { FakeProcesses().ntQueryMissing = true; }},
       {"NtQuerySystemInformation fails", [] { fakes::FailOperation("NtQuerySystemInformation"); }},
       // Blocks 1 and 2 are the list and the sampler's; 3 and 4 the two tables.
-      {"no buffer", [] { fakes::FailOperation("HeapAlloc", 3); fakes::FailOperation("HeapAlloc", 4); }},
+      {"no buffer",
+       [] {
+         fakes::FailOperation("HeapAlloc", 3);
+         fakes::FailOperation("HeapAlloc", 4);
+       }},
   };
   for (const Case& c : cases) {
     FreeProcessList(&list);
@@ -200,9 +204,7 @@ TEST_F(CpuSampler, ProcessSampledTwoWaysOrGoneFromTheTableGetsZero) {
       // The table first (a share of 5 since boot); the mixed fields would give -39.
       {"in the table, then opened", {1}, {{{0, 95000000, 0}, {8, 5000000, 0}}}},
       // The fields would give -2500.
-      {"in the table, then gone from it",
-       {1, 2},
-       {{{0, 95000000, 0}, {8, 5000000, 0}}, {{0, 100200000, 0}}}},
+      {"in the table, then gone from it", {1, 2}, {{{0, 95000000, 0}, {8, 5000000, 0}}, {{0, 100200000, 0}}}},
       // Not sampled first: fields without a first sample would give the
       // share since boot, 5, through the table.
       {"opened but its times failed, then only in the table",
@@ -429,7 +431,7 @@ TEST_F(CpuSampler, FiftyUnopenableProcessesCostOneTableReadAPass) {
     second.push_back({id, 1000 + 20000 * i, 0, 7 + i, 1, 1});
   }
   second[3].createTime = 99;  // identifier 108 taken over by a new process
-  second.pop_back();          // the last one ended
+  second.pop_back();  // the last one ended
   // All processes' sums: 150,000 first; 1,100,000 + 49,000 + 20,000 x 1176 then.
   const uint64_t allDelta = 1100000 + 49000 + 20000 * 1176 - 150000;
   FakeProcesses().tables = {first, second};

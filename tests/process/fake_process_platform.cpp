@@ -19,7 +19,7 @@ enum class HandleKind { kSnapshot, kToken, kProcess };
 struct OpenHandle {
   HandleKind kind;
   size_t processIndex;  // kProcess: which process; kSnapshot: next entry
-  DWORD access;         // what the handle was granted
+  DWORD access;  // what the handle was granted
 };
 
 std::map<HANDLE, OpenHandle>& Handles() {
@@ -67,9 +67,7 @@ const T& Nth(const std::vector<T>& answers, int call) {
   return answers[std::min<size_t>(call, answers.size() - 1)];
 }
 
-FILETIME ToFileTime(uint64_t count) {
-  return {static_cast<DWORD>(count), static_cast<DWORD>(count >> 32)};
-}
+FILETIME ToFileTime(uint64_t count) { return {static_cast<DWORD>(count), static_cast<DWORD>(count >> 32)}; }
 
 // The time of this call of `operation` passes, busy on every processor.
 void Spend(const char* operation) {
@@ -241,10 +239,8 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newS
   for (DWORD i = 0; i < newState->PrivilegeCount; ++i) {
     if (newState->Privileges[i].Luid.LowPart != 20 || newState->Privileges[i].Luid.HighPart != 0) continue;
     bool enable = (newState->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
-    if (enable && !held)
-      notAssigned = true;
-    else
-      enabled = enable;
+    if (enable && !held) notAssigned = true;
+    else enabled = enable;
   }
   if (previousState != nullptr) {
     previousState->PrivilegeCount = wasEnabled != enabled ? 1 : 0;

@@ -51,7 +51,7 @@ struct FakeTableRow {
   uint64_t userTime;
   uint64_t kernelTime;
   uint64_t createTime = 0;
-  uint64_t workingSet = 0;     // VM_COUNTERS' WorkingSetSize
+  uint64_t workingSet = 0;  // VM_COUNTERS' WorkingSetSize
   uint64_t pagefileUsage = 0;  // VM_COUNTERS' PagefileUsage
 };
 
@@ -100,11 +100,11 @@ struct FakeProcessPlatform {
   DWORD processors = 4;
   DWORD processorsPerGroup = 64;
   bool activeProcessorCountMissing = false;
-  uint64_t wallClock = 133000000000000000ull;   // GetSystemTimeAsFileTime
+  uint64_t wallClock = 133000000000000000ull;  // GetSystemTimeAsFileTime
   // The wall clock's advance per millisecond slept, 100 ns; 0 stands still.
   uint64_t wallClockPerSleptMs = 10000;
   uint64_t timeStampCounter = 1000;
-  uint64_t cyclesPerSleep = 2593000000ull;      // the counter advances by this in Sleep
+  uint64_t cyclesPerSleep = 2593000000ull;  // the counter advances by this in Sleep
   // Sleep lasts this much longer than asked, on the wall clock and the
   // performance counter, which reads the wall clock at 10 MHz.
   DWORD sleepOverrunMs = 0;

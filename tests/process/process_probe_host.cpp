@@ -120,8 +120,9 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "--touch-mb") == 0 && i + 1 < argc) touchBytes = static_cast<size_t>(atoi(argv[++i])) << 20;
   }
   HMODULE dll = LoadLibraryA(argv[1]);
-  auto detect = dll ? reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(dll, "detect_query")))
-                    : nullptr;
+  auto detect =
+      dll ? reinterpret_cast<vantrel_detect_query_fn>(reinterpret_cast<void*>(GetProcAddress(dll, "detect_query")))
+          : nullptr;
   if (detect == nullptr) {
     fprintf(stderr, "process_probe_host: cannot use %s\n", argv[1]);
     return 2;
@@ -156,14 +157,16 @@ int main(int argc, char** argv) {
     CloseHandle(spinner);
   }
   double callMs = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-  double ownUsage = wallAfter > wallBefore ? 100.0 * static_cast<double>(cpuAfter - cpuBefore) /
-                                                 system.dwNumberOfProcessors / static_cast<double>(wallAfter - wallBefore)
-                                           : 0.0;
+  double ownUsage = wallAfter > wallBefore
+                        ? 100.0 * static_cast<double>(cpuAfter - cpuBefore) / system.dwNumberOfProcessors /
+                              static_cast<double>(wallAfter - wallBefore)
+                        : 0.0;
   _setmode(_fileno(stdout), _O_BINARY);
-  printf("{\"pid\": %lu, \"processors\": %lu, \"callMs\": %.1f, \"ownUsage\": %.2f, \"debugBefore\": %ld, "
-         "\"debugAfter\": %ld, \"walk\": %s}\n",
-         GetCurrentProcessId(), system.dwNumberOfProcessors, callMs, ownUsage, debugBefore, debugAfter,
-         ProcessWalk().c_str());
+  printf(
+      "{\"pid\": %lu, \"processors\": %lu, \"callMs\": %.1f, \"ownUsage\": %.2f, \"debugBefore\": %ld, "
+      "\"debugAfter\": %ld, \"walk\": %s}\n",
+      GetCurrentProcessId(), system.dwNumberOfProcessors, callMs, ownUsage, debugBefore, debugAfter,
+      ProcessWalk().c_str());
   fwrite(report.data(), 1, report.size(), stdout);
   fputc('\n', stdout);
   fflush(stdout);

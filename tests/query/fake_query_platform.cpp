@@ -114,7 +114,8 @@ void GetLocalTime(SYSTEMTIME* now) { *now = FakeQuery().localTime; }
 // A failing realloc leaves the block as it was, as the runtime's does.
 void* realloc(void* block, size_t size) {
   if (fakes::ShouldFail("query_platform::realloc")) return nullptr;
-  if (block != nullptr && PrinterBlocks().erase(block) == 0) ADD_FAILURE() << "realloc of a block the fake never handed out";
+  if (block != nullptr && PrinterBlocks().erase(block) == 0)
+    ADD_FAILURE() << "realloc of a block the fake never handed out";
   void* grown = ::realloc(block, size);
   if (grown == nullptr) return nullptr;
   PrinterBlocks().insert(grown);

@@ -138,9 +138,10 @@ TEST(ReportPrinter, ObjectsInsideArraysOpenOnTheArrayLine) {
   cJSON_AddItemToArray(names, cJSON_CreateString("NAME1"));
   cJSON_AddItemToArray(names, cJSON_CreateString("NAME2"));
   cJSON_AddItemToArray(devices, entry);
-  EXPECT_EQ(PrintedText(root),
-            "{\n\t\"devices\":\t[{\n\t\t\t\"class\":\t\"CLASS\",\n\t\t\t\"desc\":\t\"DESC\",\n\t\t\t\"guid\":\t\"GUID\",\n"
-            "\t\t\t\"list\":\t[\"NAME1\", \"NAME2\"]\n\t\t}]\n}");
+  EXPECT_EQ(
+      PrintedText(root),
+      "{\n\t\"devices\":\t[{\n\t\t\t\"class\":\t\"CLASS\",\n\t\t\t\"desc\":\t\"DESC\",\n\t\t\t\"guid\":\t\"GUID\",\n"
+      "\t\t\t\"list\":\t[\"NAME1\", \"NAME2\"]\n\t\t}]\n}");
   cJSON_AddItemToArray(devices, cJSON_CreateObject());
   EXPECT_NE(PrintedText(root).find("\t\t}, {\n\t\t}]\n}"), std::string::npos);
   cJSON_Delete(root);

@@ -254,13 +254,13 @@ TEST(ClockDifference, IsTheTimeFromTheEarlierReadingAcrossTheWrap) {
   };
   const std::vector<Case> cases = {
       {1300, 1250, 50},
-      {1250, 1300, -50},                         // a clock that went back
-      {INT32_MIN + 4, INT32_MAX - 5, 10},         // across the wrap
+      {1250, 1300, -50},  // a clock that went back
+      {INT32_MIN + 4, INT32_MAX - 5, 10},  // across the wrap
       {INT32_MIN, INT32_MAX, 1},
       {INT32_MAX, INT32_MIN, -1},
       {28000 - 100, -100, 28000},
       {INT32_MIN + 27899, INT32_MAX - 100, 28000},
-      {INT32_MIN, 0, INT32_MIN},                  // half the wrap away reads as before
+      {INT32_MIN, 0, INT32_MIN},  // half the wrap away reads as before
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClockDifferenceMs(c.later, c.earlier), c.milliseconds) << c.later << " - " << c.earlier;
@@ -405,9 +405,12 @@ TEST_F(QueryRun, OutOfMemoryAnywhereLeaksNothingAndTheLogTellsWhatIsReported) {
   const struct {
     const char* key;
     const char* successLine;
-  } kStages[] = {{"media", "\nGetMediaDeviceInfo cost"}, {"process", "\nGetProcessInfo cost"},
-                 {"coreDevice", "\nGetCoreDeviceInfo cost"}, {"system", "\nGetOSSystemInfo cost"},
-                 {"net", "\nGetNetInfo cost"}, {"devices", "\nGetAllDeviceInfo cost"}};
+  } kStages[] = {{"media", "\nGetMediaDeviceInfo cost"},
+                 {"process", "\nGetProcessInfo cost"},
+                 {"coreDevice", "\nGetCoreDeviceInfo cost"},
+                 {"system", "\nGetOSSystemInfo cost"},
+                 {"net", "\nGetNetInfo cost"},
+                 {"devices", "\nGetAllDeviceInfo cost"}};
   int lost = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " fails");

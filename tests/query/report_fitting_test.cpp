@@ -151,8 +151,9 @@ TEST_F(ReportFitting, AShortenedListKeepsAtLeastOneItem) {
   Fitted fitted = Fit(Build({{"process", 60, 20, true}, {"devices", 300, 20, true}}), oneEach);
   EXPECT_EQ(fitted.keys, (std::vector<std::string>{"process", "devices"}));
   EXPECT_EQ(fitted.listed, (std::vector<int>{1, 1}));
-  EXPECT_EQ(fitted.lines, (std::vector<std::string>{"[WARNING] report too long, 59 of 60 items of process left out",
-                                                    "[WARNING] report too long, 299 of 300 items of devices left out"}));
+  EXPECT_EQ(fitted.lines,
+            (std::vector<std::string>{"[WARNING] report too long, 59 of 60 items of process left out",
+                                      "[WARNING] report too long, 299 of 300 items of devices left out"}));
   TearDown();
   SetUp();
   fitted = Fit(Build({{"process", 60, 20, true}, {"devices", 300, 20, true}}), oneEach - 1);
@@ -175,7 +176,8 @@ TEST_F(ReportFitting, NestedListsAreCutToOneCommonLength) {
       cJSON_AddItemToArray(adapters, adapter);
       cJSON_AddNumberToObject(adapter, "ID", a + 1);
       cJSON* addresses = cJSON_AddArrayToObject(adapter, "list");
-      for (int i = 0; i < (a == 1 || a >= 45 ? inner : 2); ++i) cJSON_AddItemToArray(addresses, cJSON_CreateString("192.0.2.100"));
+      for (int i = 0; i < (a == 1 || a >= 45 ? inner : 2); ++i)
+        cJSON_AddItemToArray(addresses, cJSON_CreateString("192.0.2.100"));
       cJSON* count = cJSON_AddNumberToObject(adapter, "count", cJSON_GetArraySize(addresses));
       OfferList(addresses, count, ("addresses of network adapter " + std::to_string(a + 1)).c_str());
     }
@@ -202,9 +204,10 @@ TEST_F(ReportFitting, NestedListsAreCutToOneCommonLength) {
   CloseDiagnosticLog();
   const std::string capText = std::to_string(cap);
   EXPECT_EQ(LogFileLines(logPath),
-            (std::vector<std::string>{"[WARNING] report too long, " + std::to_string(500 - cap) + " of 500 network adapters left out",
-                                      "[WARNING] report too long, " + std::to_string(3000 - cap) +
-                                          " of 3000 addresses of network adapter 2 left out"}));
+            (std::vector<std::string>{
+                "[WARNING] report too long, " + std::to_string(500 - cap) + " of 500 network adapters left out",
+                "[WARNING] report too long, " + std::to_string(3000 - cap) +
+                    " of 3000 addresses of network adapter 2 left out"}));
 }
 
 // The more one list holds, the fewer items of every other list stay.

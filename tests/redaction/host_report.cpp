@@ -30,7 +30,8 @@ std::string HostText(const Machine& m, bool utf8) {
     cJSON_AddStringToObject(object, key, InCodePage(text, utf8).c_str());
   };
   cJSON* root = cJSON_CreateObject();
-  cJSON* playout = cJSON_AddObjectToObject(cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "media"), "audio"), "playout");
+  cJSON* playout =
+      cJSON_AddObjectToObject(cJSON_AddObjectToObject(cJSON_AddObjectToObject(root, "media"), "audio"), "playout");
   cJSON* speaker = cJSON_CreateObject();
   cJSON_AddStringToObject(speaker, "name", "Speakers");
   cJSON_AddNumberToObject(speaker, "wChannels", 2);
@@ -80,7 +81,8 @@ std::string HostText(const Machine& m, bool utf8) {
   cJSON_AddStringToObject(device, "class", "Net");
   cJSON_AddStringToObject(device, "guid", "{4D36E972-E325-11CE-A586-08002BE10318}");
   cJSON* names = cJSON_AddArrayToObject(device, "list");
-  for (const std::wstring& text : m.laterTexts) cJSON_AddItemToArray(names, cJSON_CreateString(InCodePage(text, utf8).c_str()));
+  for (const std::wstring& text : m.laterTexts)
+    cJSON_AddItemToArray(names, cJSON_CreateString(InCodePage(text, utf8).c_str()));
   cJSON_AddItemToArray(devices, device);
   std::string printed = PrintedText(root);
   cJSON_Delete(root);
@@ -92,4 +94,3 @@ Machine Redacted(Machine m) {
   if (!m.user.empty()) m.user = L"[user]";
   return m;
 }
-

@@ -17,10 +17,10 @@
 struct Machine {
   std::wstring computer = L"VM-QA7";
   std::wstring user = L"maria";
-  bool withSystem = true;                               // false: the report has no "system" section
-  std::vector<std::wstring> texts;                      // process names, before "system"
+  bool withSystem = true;  // false: the report has no "system" section
+  std::vector<std::wstring> texts;  // process names, before "system"
   std::vector<std::pair<const char*, std::string>> ip;  // family, addr of one adapter
-  std::vector<std::wstring> laterTexts;                 // device names, after "net"
+  std::vector<std::wstring> laterTexts;  // device names, after "net"
 };
 
 // The report as the host holds it, printed in the ANSI code page or in UTF-8.

@@ -32,7 +32,7 @@ struct TextCase {
   const char* what;
   const wchar_t* computer;
   const wchar_t* user;
-  Listed ip;                        // the adapter's addresses
+  Listed ip;  // the adapter's addresses
   std::vector<std::string> placeholders;  // what they become
   const wchar_t* text;
   const wchar_t* expected;
@@ -43,6 +43,8 @@ struct TextCase {
 // start of a longer word; none of them changes.
 const wchar_t kWinTexts[] = L"C:\\windows\\system32\\winlogon.exe, Wine Adapter, winedevice.exe, WINS, wins.exe";
 
+// The table keeps its own layout: a case to a row or two, as written.
+// clang-format off
 const TextCase kTextCases[] = {
     // A hardware address in every spelling, known from an EUI-64 address of the report.
     {"bare twelve hex digits", L"VM-QA7", L"maria", {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}},
@@ -155,7 +157,7 @@ const TextCase kTextCases[] = {
      L"HP LaserJet M404 on printsrv.lopez.example, \\\\fs01.LOPEZ.example\\Scan-3F, maria@lopez.example.",
      L"HP LaserJet M404 on printsrv.[domain], \\\\fs01.[domain]\\Scan-3F, [user]@[domain].", L"lopez.example"},
     {"DNS domain as whole labels only", L"MARIA-PC", L"maria", {}, {},
-     L"xlopez.example, lopez.examples, my-lopez.example, lopez.example-2", 
+     L"xlopez.example, lopez.examples, my-lopez.example, lopez.example-2",
      L"xlopez.example, lopez.examples, my-lopez.example, lopez.example-2", L"lopez.example"},
     {"a public suffix alone", L"MARIA-PC", L"maria", {}, {}, L"printsrv.example, example.com",
      L"printsrv.example, example.com", L"example"},
@@ -186,7 +188,7 @@ const TextCase kTextCases[] = {
      {"fe80:0:0:0:0:ff:fe00:1"}, L"port 5254-3C4D-5E6F, 5254-3c4d-5e6f-0001", L"port 0200-0000-0001, 5254-3c4d-5e6f-0001"},
     {"a known one spaced, dotted by octet, in two dash groups of six", L"VM-QA7", L"maria",
      {{"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}}, {"fe80:0:0:0:0:ff:fe00:1"},
-     L"52 54 3C 4D 5E 6F, 52.54.3c.4d.5e.6f, 52543c-4d5e6f, 10 20 30 40 50 60", 
+     L"52 54 3C 4D 5E 6F, 52.54.3c.4d.5e.6f, 52543c-4d5e6f, 10 20 30 40 50 60",
      L"02 00 00 00 00 01, 02.00.00.00.00.01, 020000-000001, 10 20 30 40 50 60"},
     {"addresses in URLs and UNC paths", L"VM-QA7", L"maria", {{"AF_INET", "192.168.1.5"}}, {"10.0.0.1"},
      L"http://192.168.1.5:8080/x, \\\\192.168.1.5\\share, http://maria@192.168.1.5/",
@@ -194,26 +196,27 @@ const TextCase kTextCases[] = {
     // A name received damaged is no pattern.
     {"damaged name", L"VM-QA7", L"?????", {}, {}, L"?????? headset", L"?????? headset"},
 };
+// clang-format on
 
 TEST(RedactionClasses, TextsOfEveryClass) {
   for (bool utf8 : {false, true})
-  for (const TextCase& c : kTextCases) {
-    const std::wstring texts[] = {c.text, c.user};
-    if (!utf8 && (FromAnsi(ToAnsi(texts[0])) != texts[0] || FromAnsi(ToAnsi(texts[1])) != texts[1])) continue;
-    Machine m;
-    m.computer = c.computer;
-    m.user = c.user;
-    m.ip = c.ip;
-    m.texts = {c.text};
-    m.laterTexts = {c.text};
-    Machine expected = Redacted(m);
-    expected.texts = expected.laterTexts = {c.expected};
-    ASSERT_EQ(c.ip.size(), c.placeholders.size()) << c.what;
-    for (size_t i = 0; i < c.ip.size(); ++i) expected.ip[i].second = c.placeholders[i];
-    RedactionRun run;
-    if (c.dnsDomain) run.facts.dnsDomains = {c.dnsDomain};
-    EXPECT_EQ(RedactInRun(HostText(m, utf8), &run), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
-  }
+    for (const TextCase& c : kTextCases) {
+      const std::wstring texts[] = {c.text, c.user};
+      if (!utf8 && (FromAnsi(ToAnsi(texts[0])) != texts[0] || FromAnsi(ToAnsi(texts[1])) != texts[1])) continue;
+      Machine m;
+      m.computer = c.computer;
+      m.user = c.user;
+      m.ip = c.ip;
+      m.texts = {c.text};
+      m.laterTexts = {c.text};
+      Machine expected = Redacted(m);
+      expected.texts = expected.laterTexts = {c.expected};
+      ASSERT_EQ(c.ip.size(), c.placeholders.size()) << c.what;
+      for (size_t i = 0; i < c.ip.size(); ++i) expected.ip[i].second = c.placeholders[i];
+      RedactionRun run;
+      if (c.dnsDomain) run.facts.dnsDomains = {c.dnsDomain};
+      EXPECT_EQ(RedactInRun(HostText(m, utf8), &run), HostText(expected, utf8)) << c.what << (utf8 ? " in UTF-8" : "");
+    }
 }
 
 // The device, driver, process and folder names of a typical Windows
@@ -221,22 +224,54 @@ TEST(RedactionClasses, TextsOfEveryClass) {
 // short first names and with words those texts are made of.
 TEST(RedactionClasses, StockTextsStayForCommonNames) {
   const std::vector<std::wstring> stock = {
-      L"C:\\Windows\\system32", L"C:\\Windows", L"Realtek PCIe GbE Family Controller",
-      L"Intel(R) Ethernet Connection (7) I219-V", L"Intel(R) Wi-Fi 6 AX201 160MHz",
-      L"Microsoft Kernel Debug Network Adapter", L"WAN Miniport (IKEv2)", L"Bluetooth Device (Personal Area Network)",
-      L"Speakers (Realtek(R) Audio)", L"Line In (Realtek(R) Audio)", L"Headphones (High Definition Audio Device)",
-      L"Microphone Array (Intel\u00ae Smart Sound Technology for Digital Microphones)", L"Intel(R) UHD Graphics 620",
-      L"Microsoft Basic Display Adapter", L"Generic PnP Monitor", L"Standard SATA AHCI Controller",
-      L"Samsung SSD 970 EVO Plus 1TB", L"USB Root Hub (USB 3.0)", L"HID-compliant mouse", L"Integrated Camera",
-      L"Microsoft Office Document Image Writer", L"Media Control Devices", L"System timer",
-      L"PCI Express Root Complex", L"ACPI x64-based PC", L"Dell Wireless 1830 802.11ac", L"Lenovo USB Ethernet",
-      L"Intel(R) Management Engine Interface #1", L"svchost.exe", L"explorer.exe", L"MsMpEng.exe",
-      L"SearchIndexer.exe", L"audiodg.exe", L"winlogon.exe", L"csrss.exe", L"lsass.exe", L"RuntimeBroker.exe",
-      L"OfficeClickToRun.exe", L"MicrosoftEdgeUpdate.exe", L"msedge.exe", L"AdobeARM.exe", L"Windows 10 Home",
-      L"Wine Adapter", L"winedevice.exe"};
-  for (const wchar_t* name : {L"Ann", L"Eva", L"Max", L"Jo", L"Li", L"Kim", L"Ben", L"Al", L"Ed", L"Ina", L"Office",
-                              L"Media", L"Home", L"User", L"Admin", L"Test", L"Win", L"Ada", L"Tim", L"Dev", L"Sam",
-                              L"Gene", L"Stan", L"Cam", L"Per", L"Aud", L"Len", L"Line", L"Dell", L"Lenovo"}) {
+      L"C:\\Windows\\system32",
+      L"C:\\Windows",
+      L"Realtek PCIe GbE Family Controller",
+      L"Intel(R) Ethernet Connection (7) I219-V",
+      L"Intel(R) Wi-Fi 6 AX201 160MHz",
+      L"Microsoft Kernel Debug Network Adapter",
+      L"WAN Miniport (IKEv2)",
+      L"Bluetooth Device (Personal Area Network)",
+      L"Speakers (Realtek(R) Audio)",
+      L"Line In (Realtek(R) Audio)",
+      L"Headphones (High Definition Audio Device)",
+      L"Microphone Array (Intel\u00ae Smart Sound Technology for Digital Microphones)",
+      L"Intel(R) UHD Graphics 620",
+      L"Microsoft Basic Display Adapter",
+      L"Generic PnP Monitor",
+      L"Standard SATA AHCI Controller",
+      L"Samsung SSD 970 EVO Plus 1TB",
+      L"USB Root Hub (USB 3.0)",
+      L"HID-compliant mouse",
+      L"Integrated Camera",
+      L"Microsoft Office Document Image Writer",
+      L"Media Control Devices",
+      L"System timer",
+      L"PCI Express Root Complex",
+      L"ACPI x64-based PC",
+      L"Dell Wireless 1830 802.11ac",
+      L"Lenovo USB Ethernet",
+      L"Intel(R) Management Engine Interface #1",
+      L"svchost.exe",
+      L"explorer.exe",
+      L"MsMpEng.exe",
+      L"SearchIndexer.exe",
+      L"audiodg.exe",
+      L"winlogon.exe",
+      L"csrss.exe",
+      L"lsass.exe",
+      L"RuntimeBroker.exe",
+      L"OfficeClickToRun.exe",
+      L"MicrosoftEdgeUpdate.exe",
+      L"msedge.exe",
+      L"AdobeARM.exe",
+      L"Windows 10 Home",
+      L"Wine Adapter",
+      L"winedevice.exe"};
+  for (const wchar_t* name :
+       {L"Ann",    L"Eva",   L"Max",  L"Jo",   L"Li",    L"Kim",  L"Ben", L"Al",   L"Ed",   L"Ina",
+        L"Office", L"Media", L"Home", L"User", L"Admin", L"Test", L"Win", L"Ada",  L"Tim",  L"Dev",
+        L"Sam",    L"Gene",  L"Stan", L"Cam",  L"Per",   L"Aud",  L"Len", L"Line", L"Dell", L"Lenovo"}) {
     for (bool computer : {false, true}) {
       Machine m;
       (computer ? m.computer : m.user) = name;
@@ -290,11 +325,13 @@ TEST(RedactionClasses, PlaceholderPastALengthBound) {
 // in a text; and a real address equal to a stand-in moves the numbers on.
 TEST(RedactionClasses, OneHardwareAddressOneNumber) {
   Machine m;
-  m.ip = {{"AF_INET6", "fe80:0:0:0:a8bb:ccff:fedd:eeff"}, {"AF_INET6", "2001:db8:1:0:5054:3cff:fe4d:5e6f"},
+  m.ip = {{"AF_INET6", "fe80:0:0:0:a8bb:ccff:fedd:eeff"},
+          {"AF_INET6", "2001:db8:1:0:5054:3cff:fe4d:5e6f"},
           {"AF_INET6", "fe80:0:0:0:5054:3cff:fe4d:5e6f"}};
   m.texts = {L"B is 52-54-3C-4D-5E-6F, A is aa:bb:cc:dd:ee:ff"};
   Machine expected = Redacted(m);
-  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}, {"AF_INET6", "2001:db8:0:0:0:ff:fe00:2"},
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"},
+                 {"AF_INET6", "2001:db8:0:0:0:ff:fe00:2"},
                  {"AF_INET6", "fe80:0:0:0:0:ff:fe00:2"}};
   expected.texts = {L"B is 02-00-00-00-00-02, A is 02:00:00:00:00:01"};
   RedactionRun run;
@@ -382,8 +419,9 @@ TEST(RedactionClasses, NamesLearnedFromWindows) {
   damaged.user = L"?????";
   RedactionRun said;
   RedactInRun(HostText(damaged), &said);
-  EXPECT_EQ(RedactionLine(said), L"vantrel-query: redacted computer name, user name, 0 addresses; not learned: "
-                                 L"the report's user name (it arrived damaged)\n");
+  EXPECT_EQ(RedactionLine(said),
+            L"vantrel-query: redacted computer name, user name, 0 addresses; not learned: "
+            L"the report's user name (it arrived damaged)\n");
 }
 
 // The DNS domain Windows gives is said in the line; one that is a public
@@ -408,11 +446,26 @@ TEST(RedactionClasses, TheDnsDomainIsSaid) {
 // A text that is no report (no JSON object alone) is refused whole: nothing
 // of it is given back and the run learns nothing from it.
 TEST(RedactionClasses, NoReportIsRefused) {
-  const char* const kNoReports[] = {
-      "", "   ", "maria 192.168.1.5", "[{\"name\": \"maria\"}]", "\"maria\"", "{\"name\": \"maria\"",
-      "{\"name\": \"maria\"} {}", "{\"name\": 'maria'}", "{\"name\": \"ma\x01ria\"}", "{\"name\": \"a\\x\"}",
-      "{\"n\": 01}", "{\"n\": 1.}", "{\"n\": -}", "{\"n\": tru}", "{\"n\": [1,]}", "{\"n\": 1,}", "{name: 1}",
-      "{\"n\" 1}", "{\"n\": \"\\u12\"}", "[vantrel] ERROR: no report"};
+  const char* const kNoReports[] = {"",
+                                    "   ",
+                                    "maria 192.168.1.5",
+                                    "[{\"name\": \"maria\"}]",
+                                    "\"maria\"",
+                                    "{\"name\": \"maria\"",
+                                    "{\"name\": \"maria\"} {}",
+                                    "{\"name\": 'maria'}",
+                                    "{\"name\": \"ma\x01ria\"}",
+                                    "{\"name\": \"a\\x\"}",
+                                    "{\"n\": 01}",
+                                    "{\"n\": 1.}",
+                                    "{\"n\": -}",
+                                    "{\"n\": tru}",
+                                    "{\"n\": [1,]}",
+                                    "{\"n\": 1,}",
+                                    "{name: 1}",
+                                    "{\"n\" 1}",
+                                    "{\"n\": \"\\u12\"}",
+                                    "[vantrel] ERROR: no report"};
   for (const char* text : kNoReports) {
     RedactionRun run;
     std::string redacted = "untouched";
@@ -466,8 +519,8 @@ TEST(RedactionClasses, ALaterReportKeepsWhatTheRunLearned) {
 // ---- The member rules against the report's reference ------------------------
 
 struct SchemaMember {
-  bool closed;       // an enum, a const or a pattern: the report's vocabulary
-  int maxLength;     // 0 for none
+  bool closed;  // an enum, a const or a pattern: the report's vocabulary
+  int maxLength;  // 0 for none
 };
 
 const cJSON* Resolved(const cJSON* root, const cJSON* node) {

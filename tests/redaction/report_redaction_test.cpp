@@ -79,22 +79,22 @@ const NameCase kNameCases[] = {
 
 TEST(Redaction, NamesAsWordsOfOtherTexts) {
   for (bool utf8 : {false, true})
-  for (const NameCase& c : kNameCases) {
-    if (!utf8 && FromAnsi(ToAnsi(c.text)) != c.text) continue;  // the ANSI code page cannot carry it
-    Machine m;
-    m.computer = c.computer;
-    m.user = c.user;
-    m.texts = {c.text, L"Wine Adapter"};
-    m.laterTexts = {c.text};
-    Machine expected = Redacted(m);
-    expected.texts[0] = c.expected;
-    expected.laterTexts[0] = c.expected;
-    RedactionRun counts;
-    EXPECT_EQ(RedactAlone(HostText(m, utf8), &counts), HostText(expected, utf8))
-        << ToUtf8(c.text) << " / user " << ToUtf8(c.user) << (utf8 ? " in UTF-8" : "");
-    EXPECT_EQ(counts.computerName, *c.computer != L'\0');
-    EXPECT_EQ(counts.userName, *c.user != L'\0');
-  }
+    for (const NameCase& c : kNameCases) {
+      if (!utf8 && FromAnsi(ToAnsi(c.text)) != c.text) continue;  // the ANSI code page cannot carry it
+      Machine m;
+      m.computer = c.computer;
+      m.user = c.user;
+      m.texts = {c.text, L"Wine Adapter"};
+      m.laterTexts = {c.text};
+      Machine expected = Redacted(m);
+      expected.texts[0] = c.expected;
+      expected.laterTexts[0] = c.expected;
+      RedactionRun counts;
+      EXPECT_EQ(RedactAlone(HostText(m, utf8), &counts), HostText(expected, utf8))
+          << ToUtf8(c.text) << " / user " << ToUtf8(c.user) << (utf8 ? " in UTF-8" : "");
+      EXPECT_EQ(counts.computerName, *c.computer != L'\0');
+      EXPECT_EQ(counts.userName, *c.user != L'\0');
+    }
 }
 
 TEST(Redaction, ReportWithNothingToReplaceStaysByteForByte) {
@@ -231,7 +231,8 @@ TEST(Redaction, HardwareAddressInsideAnIPv6Identifier) {
     const std::string redacted = RedactAlone(HostText(m), nullptr);
     EXPECT_EQ(redacted, HostText(expected)) << c.addr;
     NetAddress original, placeholder;
-    std::wstring wideOriginal(c.addr, c.addr + strlen(c.addr)), wideExpected(c.expected, c.expected + strlen(c.expected));
+    std::wstring wideOriginal(c.addr, c.addr + strlen(c.addr)),
+        wideExpected(c.expected, c.expected + strlen(c.expected));
     ASSERT_TRUE(ParseAddressText(wideOriginal.data(), wideOriginal.size(), &original));
     ASSERT_TRUE(ParseAddressText(wideExpected.data(), wideExpected.size(), &placeholder));
     unsigned char mac[6];
@@ -252,26 +253,34 @@ TEST(Redaction, SameAddressSamePlaceholderEverywhere) {
   m.user = L"maria";
   m.texts = {L"gateway 192.168.1.10.", L"ID:fe80::1c2b:3dff:fe4e:5f60%11 and 192.168.1.100",
              L"NIC 1E-2B-3D-4E-5F-60 / 1e:2b:3d:4e:5f:60 / 1e:2b:3d:4e:5f:60:70"};
-  m.ip = {{"AF_INET6", "fe80:0:0:0:1c2b:3dff:fe4e:5f60"}, {"AF_INET", "192.168.1.10"},
-          {"AF_INET6", "2001:db8:1:2:1c2b:3dff:fe4e:5f60"}, {"AF_INET", "192.168.1.11"}, {"AF_INET", "192.168.1.10"}};
+  m.ip = {{"AF_INET6", "fe80:0:0:0:1c2b:3dff:fe4e:5f60"},
+          {"AF_INET", "192.168.1.10"},
+          {"AF_INET6", "2001:db8:1:2:1c2b:3dff:fe4e:5f60"},
+          {"AF_INET", "192.168.1.11"},
+          {"AF_INET", "192.168.1.10"}};
   m.laterTexts = {L"maria@192.168.1.11"};
   Machine expected = Redacted(m);
   expected.texts = {L"gateway 10.0.0.1.", L"ID:fe80:0:0:0:0:ff:fe00:1%11 and 10.0.0.3",
                     L"NIC 02-00-00-00-00-01 / 02:00:00:00:00:01 / 1e:2b:3d:4e:5f:60:70"};
-  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.1"},
-                 {"AF_INET6", "2001:db8:0:0:0:ff:fe00:1"}, {"AF_INET", "10.0.0.2"}, {"AF_INET", "10.0.0.1"}};
+  expected.ip = {{"AF_INET6", "fe80:0:0:0:0:ff:fe00:1"},
+                 {"AF_INET", "10.0.0.1"},
+                 {"AF_INET6", "2001:db8:0:0:0:ff:fe00:1"},
+                 {"AF_INET", "10.0.0.2"},
+                 {"AF_INET", "10.0.0.1"}};
   expected.laterTexts = {L"[user]@10.0.0.2"};
   RedactionRun counts;
   EXPECT_EQ(RedactAlone(HostText(m), &counts), HostText(expected));
   EXPECT_EQ(counts.addressesReplaced.size(), 5u);
   EXPECT_EQ(counts.hardwareReplaced.size(), 1u);
-  EXPECT_EQ(RedactionLine(counts), L"vantrel-query: redacted computer name, user name, 5 addresses, 1 hardware address\n");
+  EXPECT_EQ(RedactionLine(counts),
+            L"vantrel-query: redacted computer name, user name, 5 addresses, 1 hardware address\n");
 }
 
 // The second run says which code page it asked Wine for.
 TEST(RedactionDoubleByte, RunsInTheCodePageItWasStartedFor) {
   const char* expected = getenv("VANTREL_EXPECT_ACP");
-  if (expected == nullptr) GTEST_SKIP() << "runs where VANTREL_EXPECT_ACP names the code page (vantrel_redaction_tests_cp932)";
+  if (expected == nullptr)
+    GTEST_SKIP() << "runs where VANTREL_EXPECT_ACP names the code page (vantrel_redaction_tests_cp932)";
   EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
 }
 

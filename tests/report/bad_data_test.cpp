@@ -41,7 +41,7 @@ std::wstring TextAt(const cJSON* item, const std::string& path) {
     size_t end = path.find('/', start);
     std::string step = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     item = isdigit(static_cast<unsigned char>(step[0])) ? cJSON_GetArrayItem(item, std::stoi(step))
-                                                         : cJSON_GetObjectItem(item, step.c_str());
+                                                        : cJSON_GetObjectItem(item, step.c_str());
     if (end == std::string::npos) break;
     start = end + 1;
   }

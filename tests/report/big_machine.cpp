@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const kServerNames[] = {"svchost.exe", "RuntimeBroker.exe", "chrome.exe", "Teams.exe", "explorer.exe",
-                                    "dwm.exe", "csrss.exe", "OUTLOOK.EXE", "sqlservr.exe", "conhost.exe"};
+const char* const kServerNames[] = {"svchost.exe", "RuntimeBroker.exe", "chrome.exe",  "Teams.exe",    "explorer.exe",
+                                    "dwm.exe",     "csrss.exe",         "OUTLOOK.EXE", "sqlservr.exe", "conhost.exe"};
 
 std::string Repeated(const std::string& text, int times) {
   std::string out;

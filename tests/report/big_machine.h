@@ -13,12 +13,12 @@ struct CollectorSet;
 
 struct BigMachine {
   const char* label;
-  int processes;             // besides the idle and system processes
-  int deviceNames;           // in classes of 300 to 1,400 names
+  int processes;  // besides the idle and system processes
+  int deviceNames;  // in classes of 300 to 1,400 names
   const wchar_t* character;  // put into every name; its bytes depend on the code page
-  int addresses = 0;         // IPv4 addresses of one more adapter
-  int endpoints = 0;         // more audio playout endpoints, each over a wave device of every format
-  int smallClasses = 0;      // more device classes of 3 names each
+  int addresses = 0;  // IPv4 addresses of one more adapter
+  int endpoints = 0;  // more audio playout endpoints, each over a wave device of every format
+  int smallClasses = 0;  // more device classes of 3 names each
 };
 
 // Processes differ in CPU usage (in a few steps), then in working set, so

@@ -96,13 +96,13 @@ std::vector<std::string> TooLongLines(const std::vector<std::string>& lines) {
 
 // One list of the report beside the same list on its own.
 struct ListPair {
-  std::string what;          // as the log names it
-  const cJSON* reported;     // the array in the report
+  std::string what;  // as the log names it
+  const cJSON* reported;  // the array in the report
   const cJSON* reportedCount;
-  const cJSON* whole;        // the array on its own
-  int depth;                 // where its items are printed
-  const char* inner;         // the member of each item holding an inner list, or null
-  std::vector<int> kept;     // the indices of `whole` the report keeps, in order
+  const cJSON* whole;  // the array on its own
+  int depth;  // where its items are printed
+  const char* inner;  // the member of each item holding an inner list, or null
+  std::vector<int> kept;  // the indices of `whole` the report keeps, in order
 };
 
 const cJSON* At(const cJSON* item, std::initializer_list<const char*> path) {
@@ -114,7 +114,9 @@ const cJSON* At(const cJSON* item, std::initializer_list<const char*> path) {
 std::vector<ListPair> ListsOf(const cJSON* report, const cJSON* whole) {
   std::vector<ListPair> lists;
   auto add = [&](const std::string& what, const cJSON* r, const cJSON* rCount, const cJSON* w, int depth,
-                 const char* inner = nullptr) { lists.push_back({what, r, rCount, w, depth, inner, {}}); };
+                 const char* inner = nullptr) {
+    lists.push_back({what, r, rCount, w, depth, inner, {}});
+  };
   const cJSON* media = cJSON_GetObjectItem(report, "media");
   const cJSON* wholeMedia = cJSON_GetObjectItem(whole, "media");
   add("display adapters", At(media, {"displayCard", "info"}), At(media, {"displayCard", "count"}),
@@ -130,16 +132,18 @@ std::vector<ListPair> ListsOf(const cJSON* report, const cJSON* whole) {
   const cJSON* wholeAdapters = At(whole, {"net", "networkCard", "list"});
   add("network adapters", adapters, At(report, {"net", "networkCard", "count"}), wholeAdapters, 4, "IP");
   int a = 0;
-  for (const cJSON* adapter = adapters != nullptr ? adapters->child : nullptr; adapter != nullptr; adapter = adapter->next, ++a)
-    add("addresses of network adapter " + std::to_string(a + 1), At(adapter, {"IP", "list"}), At(adapter, {"IP", "count"}),
-        At(cJSON_GetArrayItem(wholeAdapters, a), {"IP", "list"}), 7);
+  for (const cJSON* adapter = adapters != nullptr ? adapters->child : nullptr; adapter != nullptr;
+       adapter = adapter->next, ++a)
+    add("addresses of network adapter " + std::to_string(a + 1), At(adapter, {"IP", "list"}),
+        At(adapter, {"IP", "count"}), At(cJSON_GetArrayItem(wholeAdapters, a), {"IP", "list"}), 7);
   const cJSON* classes = cJSON_GetObjectItem(report, "devices");
   const cJSON* wholeClasses = cJSON_GetObjectItem(whole, "devices");
   add("device classes", classes, nullptr, wholeClasses, 2, "list");
   int c = 0;
   for (const cJSON* entry = classes != nullptr ? classes->child : nullptr; entry != nullptr; entry = entry->next, ++c)
     add(std::string("device names of class ") + cJSON_GetStringValue(cJSON_GetObjectItem(entry, "guid")),
-        cJSON_GetObjectItem(entry, "list"), nullptr, cJSON_GetObjectItem(cJSON_GetArrayItem(wholeClasses, c), "list"), 4);
+        cJSON_GetObjectItem(entry, "list"), nullptr, cJSON_GetObjectItem(cJSON_GetArrayItem(wholeClasses, c), "list"),
+        4);
   return lists;
 }
 
@@ -237,8 +241,8 @@ TEST_P(BigMachineReport, KeepsEverySectionAndCutsTheLongestListsAlike) {
     if (n < all) {
       if (cap < 0) cap = n;
       EXPECT_EQ(n, cap) << "lists cut to different lengths";
-      expectedLines.push_back("[WARNING] report too long, " + std::to_string(all - n) + " of " + std::to_string(all) + " " +
-                              list.what + " left out");
+      expectedLines.push_back("[WARNING] report too long, " + std::to_string(all - n) + " of " + std::to_string(all) +
+                              " " + list.what + " left out");
     }
   }
   EXPECT_EQ(TooLongLines(LogFileLines(logPath)), expectedLines);
@@ -257,7 +261,8 @@ TEST_P(BigMachineReport, KeepsEverySectionAndCutsTheLongestListsAlike) {
         oneMore += NextItemUnits(list, next, cap);
       }
     }
-    EXPECT_LT(kReportFitUnits - 1 - static_cast<int>(length), oneMore) << "one more item in every list cut would have fitted";
+    EXPECT_LT(kReportFitUnits - 1 - static_cast<int>(length), oneMore)
+        << "one more item in every list cut would have fitted";
   }
   cJSON_Delete(root);
   cJSON_Delete(whole);
@@ -305,7 +310,8 @@ TEST(BigMachineOutOfMemory, LeavesOnlyWholeSectionsToGo) {
     EXPECT_TRUE(cJSON_HasObjectItem(root, "media"));
     const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(root, "process"), "process");
     if (list != nullptr) {
-      EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(list, "count")), cJSON_GetArraySize(cJSON_GetObjectItem(list, "info")));
+      EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(list, "count")),
+                cJSON_GetArraySize(cJSON_GetObjectItem(list, "info")));
     }
     cJSON_Delete(root);
     EXPECT_EQ(fakes::OutstandingSummary(), "");

@@ -48,9 +48,10 @@ std::string SectionLost(const std::string& operation, int call) {
 // Giving back what the platform handed out: when the platform refuses a
 // release there is nothing the caller can do, so these are not swept.
 bool IsRelease(const std::string& operation) {
-  static const std::set<std::string> kReleases = {"CloseHandle", "FreeLibrary", "SetupDiDestroyDeviceInfoList",
-                                                  "RegCloseKey", "HeapFree", "free", "CoUninitialize", "Release",
-                                                  "PropVariantClear", "CoTaskMemFree"};
+  static const std::set<std::string> kReleases = {"CloseHandle",    "FreeLibrary", "SetupDiDestroyDeviceInfoList",
+                                                  "RegCloseKey",    "HeapFree",    "free",
+                                                  "CoUninitialize", "Release",     "PropVariantClear",
+                                                  "CoTaskMemFree"};
   return kReleases.count(operation) != 0;
 }
 

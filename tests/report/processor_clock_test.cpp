@@ -36,7 +36,7 @@ TEST(ProcessorClock, FreqIsTheRateMeasuredInTheSameCall) {
   const Case cases[] = {
       {2593000000ull, "2.600000"},  // the single-precision 2.6 widened, six decimals
       {3000000000ull, "3.010000"},
-      {1990000000ull, "2"},         // 1.99 + 0.01 is whole: printed as an integer
+      {1990000000ull, "2"},  // 1.99 + 0.01 is whole: printed as an integer
       {999999999ull, "1"},
   };
   for (const Case& c : cases) {

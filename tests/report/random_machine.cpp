@@ -22,6 +22,8 @@ namespace {
 // Every platform operation of the whole report that may fail. Releases are
 // left out: when the platform refuses to take something back, the caller
 // can do nothing about it.
+// The list keeps its own layout: the operations of a subsystem packed under its name.
+// clang-format off
 const char* const kFailingOperations[] = {
     // query
     "query_platform::realloc", "query_platform::malloc",
@@ -50,6 +52,7 @@ const char* const kFailingOperations[] = {
     "RegQueryValueA", "SetupDiClassGuidsFromNameA", "SetupDiEnumDeviceInfo", "SetupDiGetDeviceRegistryPropertyA",
     "StringFromGUID2", "devclass_platform::malloc",
 };
+// clang-format on
 const size_t kOperationCount = sizeof kFailingOperations / sizeof kFailingOperations[0];
 
 // Sizes of the machine, kept for the description of a failing case.
@@ -79,7 +82,8 @@ void LayOutQuery(CaseDraws& d, const std::string& logPath) {
     default: odd = 1; break;
   }
   uint32_t oddReadings = static_cast<uint32_t>(DrawBelow(d, 60));
-  uint32_t step = DrawOneIn(d, 4) ? static_cast<uint32_t>(1000 + DrawBelow(d, 30000)) : 1 + static_cast<uint32_t>(DrawBelow(d, 20));
+  uint32_t step =
+      DrawOneIn(d, 4) ? static_cast<uint32_t>(1000 + DrawBelow(d, 30000)) : 1 + static_cast<uint32_t>(DrawBelow(d, 20));
   uint32_t now = static_cast<uint32_t>(fake.now);
   uint32_t readings = 0;
   fake.clock = [=]() mutable {
@@ -178,7 +182,8 @@ void LayOutMedia(CaseDraws& d, MachineSizes& sizes) {
 std::vector<FakeTimes> DrawProcessTimes(CaseDraws& d) {
   std::vector<FakeTimes> times;
   size_t n = DrawBelow(d, 4);  // none: GetProcessTimes fails
-  for (size_t i = 0; i < n; ++i) times.push_back({DrawExtreme(d) >> DrawBelow(d, 40), DrawExtreme(d) >> DrawBelow(d, 40)});
+  for (size_t i = 0; i < n; ++i)
+    times.push_back({DrawExtreme(d) >> DrawBelow(d, 40), DrawExtreme(d) >> DrawBelow(d, 40)});
   return times;
 }
 
@@ -208,7 +213,8 @@ void LayOutProcesses(CaseDraws& d, MachineSizes& sizes) {
       id = i == 0 ? 0 : 4;
     } else {
       do {
-        id = DrawOneIn(d, 50) ? static_cast<DWORD>(DrawBelow(d, 2)) * 4 : static_cast<DWORD>(8 + 4 * DrawBelow(d, 1 << 20));
+        id = DrawOneIn(d, 50) ? static_cast<DWORD>(DrawBelow(d, 2)) * 4
+                              : static_cast<DWORD>(8 + 4 * DrawBelow(d, 1 << 20));
       } while (id > 4 && ids.count(id) != 0);
     }
     ids.insert(id);
@@ -323,8 +329,8 @@ void LayOutHost(CaseDraws& d, MachineSizes& sizes) {
   if (DrawOneIn(d, 8)) FakeHost().cpuid.clear();
   sizes.drives = DrawCount(d, 4, 26, 0);
   std::string letters = "CDEFGHIJKLMNOPQRSTUVWXYZAB";
-  static const UINT kTypes[] = {DRIVE_FIXED, DRIVE_FIXED, DRIVE_FIXED, DRIVE_CDROM, DRIVE_REMOVABLE, DRIVE_REMOTE,
-                                DRIVE_NO_ROOT_DIR, DRIVE_UNKNOWN, DRIVE_RAMDISK};
+  static const UINT kTypes[] = {DRIVE_FIXED,  DRIVE_FIXED,       DRIVE_FIXED,   DRIVE_CDROM,  DRIVE_REMOVABLE,
+                                DRIVE_REMOTE, DRIVE_NO_ROOT_DIR, DRIVE_UNKNOWN, DRIVE_RAMDISK};
   for (size_t i = 0; i < sizes.drives && i < letters.size(); ++i) {
     FakeDrive drive;
     drive.letter = letters[i];
@@ -352,9 +358,16 @@ std::unique_ptr<AdapterChain>& Chain(int which) {
 
 const IP_ADAPTER_ADDRESSES* DrawAdapters(CaseDraws& d, AdapterChain& chain, MachineSizes& sizes) {
   size_t adapters = DrawCount(d, 4, 16, 60);
-  static const IFTYPE kTypes[] = {IF_TYPE_ETHERNET_CSMACD, IF_TYPE_ISO88025_TOKENRING, IF_TYPE_PPP,
-                                  IF_TYPE_SOFTWARE_LOOPBACK, IF_TYPE_ATM, IF_TYPE_IEEE80211, IF_TYPE_TUNNEL,
-                                  IF_TYPE_IEEE1394, 1, 0xFFFFFFFF};
+  static const IFTYPE kTypes[] = {IF_TYPE_ETHERNET_CSMACD,
+                                  IF_TYPE_ISO88025_TOKENRING,
+                                  IF_TYPE_PPP,
+                                  IF_TYPE_SOFTWARE_LOOPBACK,
+                                  IF_TYPE_ATM,
+                                  IF_TYPE_IEEE80211,
+                                  IF_TYPE_TUNNEL,
+                                  IF_TYPE_IEEE1394,
+                                  1,
+                                  0xFFFFFFFF};
   static const IF_OPER_STATUS kStatus[] = {IfOperStatusUp, IfOperStatusDown, IfOperStatusDormant,
                                            static_cast<IF_OPER_STATUS>(0)};
   for (size_t a = 0; a < adapters; ++a) {
@@ -483,6 +496,7 @@ std::string DescribeRandomMachine(uint64_t caseNumber) {
                      std::to_string(s.adapters) + " with " + std::to_string(s.addresses) + " addresses, classes " +
                      std::to_string(s.classes) + " with " + std::to_string(s.devices) + " devices; failing:";
   if (failures.empty()) text += " nothing";
-  for (const ScheduledFailure& f : failures) text += " " + f.operation + "#" + (f.call ? std::to_string(f.call) : "every");
+  for (const ScheduledFailure& f : failures)
+    text += " " + f.operation + "#" + (f.call ? std::to_string(f.call) : "every");
   return text;
 }

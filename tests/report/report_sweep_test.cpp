@@ -123,7 +123,8 @@ bool ProcessesLeftOut(const std::string& log, unsigned* leftOut, unsigned* total
 // section is left out only where a failure was scheduled, where the machine
 // has no other processes (the collector fails on an empty list) or where the
 // log says the report was too long for it.
-std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures, const std::string& log) {
+std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFailure>& failures,
+                             const std::string& log) {
   std::vector<std::string> expected;
   for (const FakeProcess& p : FakeProcesses().processes)
     if (p.processId != 0 && p.processId != 4) expected.push_back(ShownText(FitText(p.exeName.substr(0, 259), 127)));
@@ -131,7 +132,8 @@ std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFai
   if (process == nullptr) {
     if (!failures.empty() || expected.empty() || log.find("report too long, \"process\" left out") != std::string::npos)
       return "";
-    return "no process section, though no failure was scheduled, the machine has processes and none was left out for length";
+    return "no process section, though no failure was scheduled, the machine has processes and none was left out for "
+           "length";
   }
   const cJSON* list = cJSON_GetObjectItem(process, "process");
   const cJSON* info = cJSON_GetObjectItem(list, "info");
@@ -143,12 +145,12 @@ std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFai
   unsigned leftOut = 0, total = 0;
   const bool shortened = ProcessesLeftOut(log, &leftOut, &total);
   if (shortened && total - leftOut != static_cast<unsigned>(n))
-    return "the log leaves out " + std::to_string(leftOut) + " of " + std::to_string(total) + " processes, the list has " +
-           std::to_string(n);
+    return "the log leaves out " + std::to_string(leftOut) + " of " + std::to_string(total) +
+           " processes, the list has " + std::to_string(n);
   const size_t listed = shortened ? total : static_cast<size_t>(n);
   if (listed > expected.size())
-    return "process list of " + std::to_string(listed) + " entries, the machine has " + std::to_string(expected.size()) +
-           " besides idle and system";
+    return "process list of " + std::to_string(listed) + " entries, the machine has " +
+           std::to_string(expected.size()) + " besides idle and system";
   bool mayEndEarly = Failing(failures, {"Process32Next", "HeapAlloc", "HeapReAlloc"});
   if (!mayEndEarly && listed != expected.size())
     return "process list of " + std::to_string(listed) + " entries, expected " + std::to_string(expected.size());
@@ -165,7 +167,8 @@ std::string CheckProcessList(const cJSON* report, const std::vector<ScheduledFai
       continue;
     }
     while (next < listed && FromAnsi(expected[next]) != name) ++next;
-    if (next == listed) return "process " + std::to_string(i) + " named " + Hex(ToAnsi(name)) + " out of snapshot order";
+    if (next == listed)
+      return "process " + std::to_string(i) + " named " + Hex(ToAnsi(name)) + " out of snapshot order";
     ++next;
   }
   return "";
@@ -211,7 +214,8 @@ double ByteSize(const char* text) {
 // the same machine. Only for calls without failures, whose sections do the
 // same work on their own.
 std::string CheckHeaviest(const cJSON* report, uint64_t caseNumber) {
-  const cJSON* info = cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(report, "process"), "process"), "info");
+  const cJSON* info =
+      cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(report, "process"), "process"), "info");
   LayOutRandomMachine(caseNumber);
   cJSON* section = cJSON_CreateObject();
   GetProcessInfo(section);
@@ -230,7 +234,8 @@ std::string CheckHeaviest(const cJSON* report, uint64_t caseNumber) {
   const cJSON* next = whole != nullptr ? whole->child : nullptr;
   size_t at = 0;
   std::string broken;
-  for (const cJSON* item = info != nullptr ? info->child : nullptr; item != nullptr && broken.empty(); item = item->next) {
+  for (const cJSON* item = info != nullptr ? info->child : nullptr; item != nullptr && broken.empty();
+       item = item->next) {
     while (next != nullptr && !same(item, next)) next = next->next, ++at;
     if (next == nullptr) broken = "a kept process the section on its own does not list";
     else kept[at] = true, next = next->next, ++at;
@@ -241,12 +246,15 @@ std::string CheckHeaviest(const cJSON* report, uint64_t caseNumber) {
   for (const cJSON* entry = whole != nullptr ? whole->child : nullptr; entry != nullptr; entry = entry->next, ++at) {
     double cpu = cJSON_GetNumberValue(cJSON_GetObjectItem(entry, "cpu_usage"));
     double mem = ByteSize(cJSON_GetStringValue(cJSON_GetObjectItem(entry, "mem")));
-    if (kept[at] && (cpu < lightestCpu || (cpu == lightestCpu && mem < lightestMem))) lightestCpu = cpu, lightestMem = mem;
-    if (!kept[at] && (cpu > heaviestCpu || (cpu == heaviestCpu && mem > heaviestMem))) heaviestCpu = cpu, heaviestMem = mem;
+    if (kept[at] && (cpu < lightestCpu || (cpu == lightestCpu && mem < lightestMem)))
+      lightestCpu = cpu, lightestMem = mem;
+    if (!kept[at] && (cpu > heaviestCpu || (cpu == heaviestCpu && mem > heaviestMem)))
+      heaviestCpu = cpu, heaviestMem = mem;
   }
   if (broken.empty() && (heaviestCpu > lightestCpu || (heaviestCpu == lightestCpu && heaviestMem > lightestMem)))
     broken = "a process left out (CPU usage " + std::to_string(heaviestCpu) + ", " + std::to_string(heaviestMem) +
-             " bytes) is heavier than one kept (" + std::to_string(lightestCpu) + ", " + std::to_string(lightestMem) + ")";
+             " bytes) is heavier than one kept (" + std::to_string(lightestCpu) + ", " + std::to_string(lightestMem) +
+             ")";
   cJSON_Delete(section);
   return broken;
 }
@@ -297,7 +305,8 @@ TEST(ReportSweep, ProcessSectionMissingOnlyWhereAFailureWasScheduled) {
 TEST(ReportSweep, ShortenedListsAndLeftOutSectionsAreChecked) {
   LayOutRandomMachine(0);
   FakeProcesses().processes.clear();
-  for (DWORD id : {0u, 4u, 100u, 104u, 108u}) FakeProcesses().processes.push_back(MakeProcess(id, "p" + std::to_string(id) + ".exe"));
+  for (DWORD id : {0u, 4u, 100u, 104u, 108u})
+    FakeProcesses().processes.push_back(MakeProcess(id, "p" + std::to_string(id) + ".exe"));
   auto check = [](const char* json, const std::string& log) {
     cJSON* report = cJSON_Parse(json);
     std::string rule = CheckProcessList(report, {}, log) + CheckSections(report, {}, log);
@@ -309,9 +318,11 @@ TEST(ReportSweep, ShortenedListsAndLeftOutSectionsAreChecked) {
   EXPECT_EQ(check(kept, shortened), "");
   EXPECT_NE(check(kept, ""), "");  // shortened without saying so
   EXPECT_NE(check(R"({"process": {"process": {"count": 3, "info": [{"name": "p100.exe"}, {"name": "p108.exe"}]}}})",
-                  shortened), "");  // "count" is not the list's length
+                  shortened),
+            "");  // "count" is not the list's length
   EXPECT_NE(check(R"({"process": {"process": {"count": 2, "info": [{"name": "p108.exe"}, {"name": "p100.exe"}]}}})",
-                  shortened), "");  // out of snapshot order
+                  shortened),
+            "");  // out of snapshot order
   EXPECT_NE(check(kept, "[WARNING] report too long, 2 of 3 processes left out\r\n"), "");
   // A section that succeeded and went for length, or went without a word.
   EXPECT_NE(check(kept, shortened + "GetNetInfo cost : 0 ms\r\n[WARNING] report too long, \"net\" left out\r\n"), "");

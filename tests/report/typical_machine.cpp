@@ -23,8 +23,8 @@ void LayOutMedia() {
   adapter.sharedSystemMemory = 8ull << 30;
   fake.dxgiAdapters = {adapter};
   // Each wave device tells its endpoint's ID, as from Vista on.
-  fake.waveOut = {{L"Speakers (High Definition Audio)", 2, 0x000FFFFF, MMSYSERR_NOERROR,
-                   L"{0.0.0.00000000}.{render-1}", MMSYSERR_NOERROR},
+  fake.waveOut = {{L"Speakers (High Definition Audio)", 2, 0x000FFFFF, MMSYSERR_NOERROR, L"{0.0.0.00000000}.{render-1}",
+                   MMSYSERR_NOERROR},
                   {L"Headphones", 6, 0x0000000F, MMSYSERR_NOERROR, L"{0.0.0.00000000}.{render-2}", MMSYSERR_NOERROR}};
   fake.waveIn = {{L"Microphone (High Definition Audio)", 1, 0x00000105, MMSYSERR_NOERROR,
                   L"{0.0.1.00000000}.{capture-1}", MMSYSERR_NOERROR}};

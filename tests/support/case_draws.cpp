@@ -33,7 +33,8 @@ std::string DrawDoubleByte(CaseDraws& draws, unsigned char trail) {
 }
 
 const char* const kUtf8Pieces[] = {"\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xE2\x82\xAC",  // whole
-                                   "\xC3", "\xE6\x97", "\xF0\x9F\x98", "\x80", "\xBF\xBF", "\xED\xA0\x80"};  // broken
+                                   "\xC3",     "\xE6\x97",     "\xF0\x9F\x98",     "\x80",
+                                   "\xBF\xBF", "\xED\xA0\x80"};  // broken
 
 std::string DrawAnsiPiece(CaseDraws& draws) {
   switch (DrawBelow(draws, 12)) {
@@ -62,7 +63,8 @@ std::wstring DrawWidePiece(CaseDraws& draws) {
     case 3: {  // a character of the code page, whatever its bytes
       std::string ansi = DrawDoubleByte(draws, DrawOneIn(draws, 2) ? 0x5C : 0);
       wchar_t unit[2] = {};
-      if (!ansi.empty() && MultiByteToWideChar(CP_ACP, 0, ansi.data(), 2, unit, 2) == 1) return std::wstring(1, unit[0]);
+      if (!ansi.empty() && MultiByteToWideChar(CP_ACP, 0, ansi.data(), 2, unit, 2) == 1)
+        return std::wstring(1, unit[0]);
       return L"\u00e9";
     }
     case 4: return std::wstring(1, static_cast<wchar_t>(0x4E00 + DrawBelow(draws, 0x5000)));  // CJK

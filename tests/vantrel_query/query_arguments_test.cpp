@@ -23,7 +23,8 @@ Parsed Parse(const std::vector<std::wstring>& arguments) {
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(QueryArguments, ReadsEveryFlag) {
-  Parsed parsed = Parse({L"--repeat", L"200", L"--save-each", L"C:\\out", L"--stats", L"--html", L"p.html", L"--redact"});
+  Parsed parsed =
+      Parse({L"--repeat", L"200", L"--save-each", L"C:\\out", L"--stats", L"--html", L"p.html", L"--redact"});
   ASSERT_EQ(parsed.verdict, ArgumentsVerdict::kRun) << Narrow(parsed.problem);
   EXPECT_EQ(parsed.options.repeat, 200);
   EXPECT_EQ(parsed.options.saveDir, L"C:\\out");
@@ -45,10 +46,10 @@ TEST(QueryArguments, RepeatTakesOnlyAWholePositiveNumberThatFits) {
     const wchar_t* text;
     int count;  // 0: rejected
   } cases[] = {
-      {L"1", 1},          {L"007", 7},      {L"2147483647", 2147483647},
-      {L"2x", 0},         {L"x2", 0},       {L"", 0},
-      {L"0", 0},          {L"-3", 0},       {L"+3", 0},
-      {L" 3", 0},         {L"3 ", 0},       {L"1e3", 0},
+      {L"1", 1},          {L"007", 7},        {L"2147483647", 2147483647},
+      {L"2x", 0},         {L"x2", 0},         {L"", 0},
+      {L"0", 0},          {L"-3", 0},         {L"+3", 0},
+      {L" 3", 0},         {L"3 ", 0},         {L"1e3", 0},
       {L"2147483648", 0}, {L"4294967297", 0}, {L"99999999999", 0},
       {L"\xff13", 0},  // a fullwidth digit three
   };
@@ -56,8 +57,9 @@ TEST(QueryArguments, RepeatTakesOnlyAWholePositiveNumberThatFits) {
     Parsed parsed = Parse({L"--repeat", c.text});
     if (c.count == 0) {
       EXPECT_EQ(parsed.verdict, ArgumentsVerdict::kBad) << Narrow(c.text);
-      EXPECT_EQ(parsed.problem, std::wstring(L"vantrel-query: --repeat takes a whole number from 1 to 2147483647, not \"") +
-                                    c.text + L"\"");
+      EXPECT_EQ(
+          parsed.problem,
+          std::wstring(L"vantrel-query: --repeat takes a whole number from 1 to 2147483647, not \"") + c.text + L"\"");
     } else {
       EXPECT_EQ(parsed.verdict, ArgumentsVerdict::kRun) << Narrow(c.text);
       EXPECT_EQ(parsed.options.repeat, c.count);
@@ -71,7 +73,8 @@ TEST(QueryArguments, RejectionsNameTheArgument) {
     const wchar_t* problem;
   } cases[] = {
       {{L"--bogus"}, L"vantrel-query: unknown argument \"--bogus\" (vantrel-query.exe --help lists the flags)"},
-      {{L"--stats", L"report.json"}, L"vantrel-query: unknown argument \"report.json\" (vantrel-query.exe --help lists the flags)"},
+      {{L"--stats", L"report.json"},
+       L"vantrel-query: unknown argument \"report.json\" (vantrel-query.exe --help lists the flags)"},
       {{L"--REPEAT", L"2"}, L"vantrel-query: unknown argument \"--REPEAT\" (vantrel-query.exe --help lists the flags)"},
       {{L"--repeat"}, L"vantrel-query: --repeat needs a value: --repeat N"},
       {{L"--html"}, L"vantrel-query: --html needs a value: --html FILE"},
@@ -102,8 +105,9 @@ TEST(QueryArguments, HelpNamesEveryFlagAndExitStatus) {
   EXPECT_NE(help.find(L"usage: vantrel-query.exe [--repeat N] [--save-each DIR] [--stats] [--html FILE]\n"),
             std::wstring::npos);
   EXPECT_NE(help.find(L" [--redact]\n"), std::wstring::npos);
-  for (const wchar_t* entry : {L"\n  --repeat N       call", L"\n  --save-each DIR  also", L"\n  --stats          after",
-                               L"\n  --html FILE      also", L"\n  --redact         replace", L"\n  /?, -h, --help   print"}) {
+  for (const wchar_t* entry :
+       {L"\n  --repeat N       call", L"\n  --save-each DIR  also", L"\n  --stats          after",
+        L"\n  --html FILE      also", L"\n  --redact         replace", L"\n  /?, -h, --help   print"}) {
     EXPECT_NE(help.find(entry), std::wstring::npos) << Narrow(entry);
   }
   for (const wchar_t* status : {L"\n  0  success\n", L"\n  1  bad arguments\n", L"\n  2  the DLL cannot be loaded\n",

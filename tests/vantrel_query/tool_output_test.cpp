@@ -32,8 +32,8 @@ std::string FileBytes(const std::wstring& path) {
 struct ErrorToFile {
   std::wstring path = TempFilePath();
   HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ErrorToFile() { SetStdHandle(STD_ERROR_HANDLE, file); }
   ~ErrorToFile() {
     SetStdHandle(STD_ERROR_HANDLE, saved);

@@ -10,8 +10,8 @@
 #include "net_address.h"
 
 enum class AddressSpelling {
-  kPlain,       // 192.168.1.5, fe80::1, ::ffff:192.168.1.5
-  kDashed,      // ip-192-168-1-5, a host name made of the address
+  kPlain,  // 192.168.1.5, fe80::1, ::ffff:192.168.1.5
+  kDashed,  // ip-192-168-1-5, a host name made of the address
   kLiteralNet,  // fe80--1 of fe80--1s4.ipv6-literal.net
 };
 

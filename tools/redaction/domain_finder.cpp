@@ -7,10 +7,10 @@ namespace {
 // Suffixes of two labels under which people register names; a list of the
 // common ones, kept short: a longer suffix only makes the domain's own
 // label part of what is replaced.
-const wchar_t* const kPublicSuffixes[] = {
-    L"CO.UK",  L"ORG.UK", L"AC.UK",  L"GOV.UK", L"COM.AU", L"NET.AU", L"ORG.AU", L"CO.NZ",  L"CO.JP",
-    L"NE.JP",  L"OR.JP",  L"AC.JP",  L"CO.KR",  L"COM.CN", L"COM.TW", L"COM.BR", L"COM.MX", L"CO.IN",
-    L"CO.ZA",  L"COM.TR", L"COM.SG", L"COM.HK", L"HOME.ARPA"};
+const wchar_t* const kPublicSuffixes[] = {L"CO.UK",  L"ORG.UK", L"AC.UK",  L"GOV.UK", L"COM.AU",   L"NET.AU",
+                                          L"ORG.AU", L"CO.NZ",  L"CO.JP",  L"NE.JP",  L"OR.JP",    L"AC.JP",
+                                          L"CO.KR",  L"COM.CN", L"COM.TW", L"COM.BR", L"COM.MX",   L"CO.IN",
+                                          L"CO.ZA",  L"COM.TR", L"COM.SG", L"COM.HK", L"HOME.ARPA"};
 
 bool IsLabelCharacter(wchar_t c) { return c == L'-' || IsWordCharacter(c); }
 

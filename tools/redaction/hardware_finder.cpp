@@ -26,7 +26,8 @@ bool IsSeparator(const std::wstring& text, size_t at, wchar_t separator) {
 // (0: none), read into bytes; nothing hex or a further group touches them.
 bool ReadGroups(const std::wstring& text, size_t p, int count, int digits, wchar_t separator, unsigned char* bytes,
                 size_t* end) {
-  if (p > 0 && (IsHex(text, p - 1) || (separator && IsSeparator(text, p - 1, separator) && p >= 2 && IsHex(text, p - 2))))
+  if (p > 0 &&
+      (IsHex(text, p - 1) || (separator && IsSeparator(text, p - 1, separator) && p >= 2 && IsHex(text, p - 2))))
     return false;
   size_t k = p;
   for (int g = 0; g < count; ++g) {
@@ -145,8 +146,8 @@ std::wstring SpelledHardware(const unsigned char o[6], const HardwareFind& as) {
     case HardwareSpelling::kModifiedEui64: {
       const unsigned first = o[0] ^ (as.spelling == HardwareSpelling::kModifiedEui64 ? 0x02 : 0);
       _snprintf(text, sizeof text,
-                up ? "%02X%c%02X%c%02X%cFF%cFE%c%02X%c%02X%c%02X" : "%02x%c%02x%c%02x%cff%cfe%c%02x%c%02x%c%02x",
-                first, s, o[1], s, o[2], s, s, s, o[3], s, o[4], s, o[5]);
+                up ? "%02X%c%02X%c%02X%cFF%cFE%c%02X%c%02X%c%02X" : "%02x%c%02x%c%02x%cff%cfe%c%02x%c%02x%c%02x", first,
+                s, o[1], s, o[2], s, s, s, o[3], s, o[4], s, o[5]);
       break;
     }
     case HardwareSpelling::kIdentifier:
@@ -158,8 +159,8 @@ std::wstring SpelledHardware(const unsigned char o[6], const HardwareFind& as) {
                 o[4], o[5]);
       break;
     case HardwareSpelling::kHalves:
-      _snprintf(text, sizeof text, up ? "%02X%02X%02X-%02X%02X%02X" : "%02x%02x%02x-%02x%02x%02x", o[0], o[1], o[2], o[3],
-                o[4], o[5]);
+      _snprintf(text, sizeof text, up ? "%02X%02X%02X-%02X%02X%02X" : "%02x%02x%02x-%02x%02x%02x", o[0], o[1], o[2],
+                o[3], o[4], o[5]);
       break;
     case HardwareSpelling::kDotted:
       _snprintf(text, sizeof text, up ? "%02X%02X%c%02X%02X%c%02X%02X" : "%02x%02x%c%02x%02x%c%02x%02x", o[0], o[1], s,

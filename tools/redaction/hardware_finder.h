@@ -9,14 +9,14 @@
 #include <vector>
 
 enum class HardwareSpelling {
-  kOctets,          // 52:54:3c:4d:5e:6f, 52-54-3C-4D-5E-6F, 52-54:3c-4d:5e-6f (written with its first separator),
-                    // and a known one 52 54 3c 4d 5e 6f or 52.54.3c.4d.5e.6f
-  kEui64,           // 52:54:3c:ff:fe:4d:5e:6f, the 8-octet form
-  kModifiedEui64,   // 50:54:3c:ff:fe:4d:5e:6f, its universal/local bit inverted
-  kIdentifier,      // 5054:3cff:fe4d:5e6f, an IPv6 interface identifier alone
-  kBare,            // 52543c4d5e6f
-  kDotted,          // 5254.3c4d.5e6f, 5254-3c4d-5e6f
-  kHalves,          // 52543c-4d5e6f, two groups of six
+  kOctets,  // 52:54:3c:4d:5e:6f, 52-54-3C-4D-5E-6F, 52-54:3c-4d:5e-6f (written with its first separator),
+            // and a known one 52 54 3c 4d 5e 6f or 52.54.3c.4d.5e.6f
+  kEui64,  // 52:54:3c:ff:fe:4d:5e:6f, the 8-octet form
+  kModifiedEui64,  // 50:54:3c:ff:fe:4d:5e:6f, its universal/local bit inverted
+  kIdentifier,  // 5054:3cff:fe4d:5e6f, an IPv6 interface identifier alone
+  kBare,  // 52543c4d5e6f
+  kDotted,  // 5254.3c4d.5e6f, 5254-3c4d-5e6f
+  kHalves,  // 52543c-4d5e6f, two groups of six
 };
 
 struct HardwareFind {
@@ -24,8 +24,8 @@ struct HardwareFind {
   size_t end;
   std::string octets;  // the six octets of the hardware address
   HardwareSpelling spelling;
-  wchar_t separator;   // ':', '-', ' ' or '.' of the octet forms (the first), '.' or '-' of the dotted one
-  bool upper;          // written in upper-case hex
+  wchar_t separator;  // ':', '-', ' ' or '.' of the octet forms (the first), '.' or '-' of the dotted one
+  bool upper;  // written in upper-case hex
 };
 
 // A hardware address as the sets of known and replaced ones hold it: its

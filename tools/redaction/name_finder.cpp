@@ -18,12 +18,17 @@ wchar_t FoldedUnit(wchar_t c) {
     case 0x038C: return 0x039F;
     case 0x038E: return 0x03A5;
     case 0x038F: return 0x03A9;
-    case 0x0130: return L'I';    // dotted capital I
-    case 0x0131: return L'I';    // dotless i
+    case 0x0130: return L'I';  // dotted capital I
+    case 0x0131: return L'I';  // dotless i
     case 0x00DF: return 0x1E9E;  // sharp s
-    case 0x00A0: case 0x2007: case 0x202F: case 0x3000: return L' ';
-    case 0x2019: case 0x02BC: return L'\'';  // the typographic apostrophe ("O\u2019Brien\u2019s iPhone")
-    case 0x2010: case 0x2011: return L'-';  // hyphen and non-breaking hyphen ("Jean\u2011Luc")
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+    case 0x3000: return L' ';
+    case 0x2019:
+    case 0x02BC: return L'\'';  // the typographic apostrophe ("O\u2019Brien\u2019s iPhone")
+    case 0x2010:
+    case 0x2011: return L'-';  // hyphen and non-breaking hyphen ("Jean\u2011Luc")
     default: return (c >= 0x2000 && c <= 0x200A) ? L' ' : c;
   }
 }
@@ -78,14 +83,14 @@ bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Names Windows and setup give accounts and machines by default, which are
 // ordinary words too ("Admin Tools", "USB Root Hub", "User's Guide"); upper case.
-const wchar_t* const kDefaultNames[] = {L"ADMINISTRATOR", L"ADMIN",  L"GUEST",  L"USER", L"OWNER", L"DEFAULT",
-                                        L"DEFAULTACCOUNT", L"PUBLIC", L"ROOT", L"SYSTEM", L"TEST"};
+const wchar_t* const kDefaultNames[] = {L"ADMINISTRATOR",  L"ADMIN",  L"GUEST", L"USER",   L"OWNER", L"DEFAULT",
+                                        L"DEFAULTACCOUNT", L"PUBLIC", L"ROOT",  L"SYSTEM", L"TEST"};
 
 // Names people and makers' setups give that are words of a Windows
 // machine's stock texts: "Microsoft Office Document Image Writer", "Media
 // Control Devices", "Windows 10 Home", "Line In (Realtek(R) Audio)", "Dell
 // Wireless 1830", "Lenovo USB Ethernet"; upper case.
-const wchar_t* const kStockWordNames[] = {L"OFFICE", L"MEDIA", L"HOME", L"LINE",  L"DELL",
+const wchar_t* const kStockWordNames[] = {L"OFFICE", L"MEDIA", L"HOME", L"LINE",   L"DELL",
                                           L"LENOVO", L"ACER",  L"ASUS", L"TOSHIBA"};
 
 template <size_t N>
@@ -99,7 +104,9 @@ bool IsGreekVowel(wchar_t c) {
   return c == 0x0391 || c == 0x0395 || c == 0x0397 || c == 0x0399 || c == 0x039F || c == 0x03A5 || c == 0x03A9;
 }
 
-bool IsHangul(wchar_t c) { return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F); }
+bool IsHangul(wchar_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
 
 // Han ideographs (planes 2 and 3 by their surrogates' range) and kana:
 // scripts written without spaces between words.
@@ -190,9 +197,7 @@ bool NameStandsAsWord(const std::wstring& text, const std::wstring& folded, size
 }
 
 // Characters that print nothing and join or split nothing a reader sees.
-bool IsInvisibleFormat(wchar_t c) {
-  return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
-}
+bool IsInvisibleFormat(wchar_t c) { return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF; }
 
 // The percent-encoded character at `at` ("%20", "%C3%AD"), as UTF-16 units
 // into `units`; the length of its encoding, 0 for none.
@@ -210,7 +215,8 @@ size_t PercentEncoded(const std::wstring& text, size_t at, std::wstring* units) 
   }
   if (bytes.empty() || static_cast<unsigned char>(bytes[0]) < 0x20) return 0;
   wchar_t wide[2];
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 2);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 2);
   if (n <= 0) return 0;
   units->assign(wide, n);
   return k - at;
@@ -224,7 +230,6 @@ bool ViewDiffers(const std::wstring& text) {
 }
 
 }  // namespace
-
 
 std::wstring FoldedForNames(const std::wstring& text) {
   std::wstring out(text);

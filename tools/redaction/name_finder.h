@@ -8,10 +8,10 @@
 #include "text_find.h"
 
 struct RedactedName {
-  std::wstring folded;       // FoldedForNames of the name's MatchingView
+  std::wstring folded;  // FoldedForNames of the name's MatchingView
   std::wstring placeholder;  // "[computer]" or "[user]"
-  bool distinctive;          // IsDistinctiveName
-  bool person;               // a user's name, which texts write with case endings
+  bool distinctive;  // IsDistinctiveName
+  bool person;  // a user's name, which texts write with case endings
 };
 
 // A text as names are matched in it, each unit with the span of the

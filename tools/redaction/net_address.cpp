@@ -124,7 +124,8 @@ AddressRange RangeOf(const NetAddress& address) {
     if (AllZero(b, 4)) return AddressRange::kUnspecified;
     if (b[0] == 127) return AddressRange::kLoopback;
     if (b[0] == 169 && b[1] == 254) return AddressRange::kLinkLocal;
-    if (b[0] == 10 || (b[0] == 172 && (b[1] & 0xf0) == 16) || (b[0] == 192 && b[1] == 168)) return AddressRange::kPrivate;
+    if (b[0] == 10 || (b[0] == 172 && (b[1] & 0xf0) == 16) || (b[0] == 192 && b[1] == 168))
+      return AddressRange::kPrivate;
     if (b[0] == 100 && (b[1] & 0xc0) == 64) return AddressRange::kShared;
     return AddressRange::kPublic;
   }
@@ -212,11 +213,25 @@ NetAddress PlaceholderAddress(const NetAddress& address, int number) {
   }
   unsigned char* b = placeholder.bytes;
   switch (RangeOf(address)) {
-    case AddressRange::kLinkLocal: b[0] = 0xfe; b[1] = 0x80; break;
-    case AddressRange::kSiteLocal: b[0] = 0xfe; b[1] = 0xc0; break;
+    case AddressRange::kLinkLocal:
+      b[0] = 0xfe;
+      b[1] = 0x80;
+      break;
+    case AddressRange::kSiteLocal:
+      b[0] = 0xfe;
+      b[1] = 0xc0;
+      break;
     case AddressRange::kUniqueLocal: b[0] = 0xfd; break;
-    case AddressRange::kMulticast: b[0] = 0xff; b[1] = address.bytes[1]; break;
-    case AddressRange::kGlobal: b[0] = 0x20; b[1] = 0x01; b[2] = 0x0d; b[3] = 0xb8; break;
+    case AddressRange::kMulticast:
+      b[0] = 0xff;
+      b[1] = address.bytes[1];
+      break;
+    case AddressRange::kGlobal:
+      b[0] = 0x20;
+      b[1] = 0x01;
+      b[2] = 0x0d;
+      b[3] = 0xb8;
+      break;
     default: return address;
   }
   b[7] = static_cast<unsigned char>((number >> 16) & 0xff);

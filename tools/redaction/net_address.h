@@ -15,15 +15,15 @@ struct NetAddress {
 
 enum class AddressRange {
   kUnspecified,  // 0.0.0.0, ::
-  kLoopback,     // 127.0.0.0/8, ::1
-  kLinkLocal,    // 169.254.0.0/16, fe80::/10
-  kPrivate,      // 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16
-  kShared,       // 100.64.0.0/10
-  kPublic,       // every other IPv4 address
-  kSiteLocal,    // fec0::/10 (deprecated, still seen)
+  kLoopback,  // 127.0.0.0/8, ::1
+  kLinkLocal,  // 169.254.0.0/16, fe80::/10
+  kPrivate,  // 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16
+  kShared,  // 100.64.0.0/10
+  kPublic,  // every other IPv4 address
+  kSiteLocal,  // fec0::/10 (deprecated, still seen)
   kUniqueLocal,  // fc00::/7
-  kMulticast,    // ff00::/8
-  kGlobal,       // every other IPv6 address
+  kMulticast,  // ff00::/8
+  kGlobal,  // every other IPv6 address
 };
 
 // Reads an IPv4 address (four decimal parts) or an IPv6 address (hex groups,

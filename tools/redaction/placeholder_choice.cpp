@@ -15,8 +15,8 @@ void AvoidAddress(RunPlaceholders* run, const NetAddress& address) {
 void AvoidHardware(RunPlaceholders* run, const std::string& octets) { run->hardwareAvoided.insert(octets); }
 
 void HardwareStandIn(int number, unsigned char octets[6]) {
-  const unsigned char standIn[6] = {0x02, 0, 0, 0, static_cast<unsigned char>((number >> 8) & 0xff),
-                                    static_cast<unsigned char>(number & 0xff)};
+  const unsigned char standIn[6] = {
+      0x02, 0, 0, 0, static_cast<unsigned char>((number >> 8) & 0xff), static_cast<unsigned char>(number & 0xff)};
   for (int i = 0; i < 6; ++i) octets[i] = standIn[i];
 }
 

@@ -13,11 +13,11 @@
 
 struct RunPlaceholders {
   std::map<std::string, NetAddress> addresses;  // AddressKey of an address -> its placeholder
-  std::set<std::string> given;                  // AddressKey of every placeholder given
-  std::set<std::string> avoided;                // AddressKey of addresses no placeholder may be (AvoidAddress)
-  std::map<std::string, int> lastNumber;        // placeholder series -> last number given
-  std::map<std::string, int> hardware;          // six octets -> number
-  std::set<std::string> hardwareAvoided;        // six octets no stand-in may be (AvoidHardware)
+  std::set<std::string> given;  // AddressKey of every placeholder given
+  std::set<std::string> avoided;  // AddressKey of addresses no placeholder may be (AvoidAddress)
+  std::map<std::string, int> lastNumber;  // placeholder series -> last number given
+  std::map<std::string, int> hardware;  // six octets -> number
+  std::set<std::string> hardwareAvoided;  // six octets no stand-in may be (AvoidHardware)
   int lastHardware = 0;
 };
 

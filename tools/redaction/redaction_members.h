@@ -11,18 +11,18 @@
 #include <string>
 
 enum class MemberRole {
-  kFixed,         // the report's vocabulary: copied as it is
-  kMachineText,   // a text from the machine: names and addresses in it are replaced
+  kFixed,  // the report's vocabulary: copied as it is
+  kMachineText,  // a text from the machine: names and addresses in it are replaced
   kComputerName,  // replaced whole by "[computer]"
-  kUserName,      // replaced whole by "[user]"
-  kAddress,       // a listed network address, replaced whole by its placeholder
+  kUserName,  // replaced whole by "[user]"
+  kAddress,  // a listed network address, replaced whole by its placeholder
 };
 
 struct MemberRule {
-  const char* path;    // as StringToken::path
+  const char* path;  // as StringToken::path
   MemberRole role;
-  size_t maxLength;    // the reference's bound in characters, 0 for none
-  const char* ownText; // the library's own text for a name it could not read ("Unknown"), kept; may be null
+  size_t maxLength;  // the reference's bound in characters, 0 for none
+  const char* ownText;  // the library's own text for a name it could not read ("Unknown"), kept; may be null
 };
 
 // The rule of a member; a member the reference does not know (a newer

@@ -44,7 +44,8 @@ void AddName(std::vector<RedactedName>* names, const std::wstring& name, const c
   if (folded.empty()) return;
   for (const RedactedName& n : *names)
     if (n.folded == folded) return;
-  names->push_back({folded, Widened(placeholder), IsDistinctiveName(folded), std::string(placeholder) == kUserPlaceholder});
+  names->push_back(
+      {folded, Widened(placeholder), IsDistinctiveName(folded), std::string(placeholder) == kUserPlaceholder});
 }
 
 void AddKnownAddress(Targets* targets, RunPlaceholders* run, const NetAddress& address) {
@@ -59,7 +60,8 @@ void AddKnownAddress(Targets* targets, RunPlaceholders* run, const NetAddress& a
     AvoidAddress(run, prefix);
   }
   unsigned char mac[6];
-  if (HardwareAddressOf(address, mac)) targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
+  if (HardwareAddressOf(address, mac))
+    targets->knownHardware.insert(std::string(reinterpret_cast<const char*>(mac), 6));
 }
 
 // The names and addresses of the report and of Windows.
@@ -93,8 +95,9 @@ Targets TargetsOf(const std::vector<Value>& values, RedactionRun* run) {
   // The longer name first, so that a user name inside the computer name
   // ("MARIA-PC") leaves the computer name whole; the user name first when both are the same.
   std::stable_sort(targets.names.begin(), targets.names.end(), [](const RedactedName& a, const RedactedName& b) {
-    return a.folded.size() != b.folded.size() ? a.folded.size() > b.folded.size()
-                                              : a.placeholder == Widened(kUserPlaceholder) && b.placeholder != a.placeholder;
+    return a.folded.size() != b.folded.size()
+               ? a.folded.size() > b.folded.size()
+               : a.placeholder == Widened(kUserPlaceholder) && b.placeholder != a.placeholder;
   });
   for (const std::wstring& domain : run->facts.dnsDomains) {
     if (!IsDomainOfItsOwn(domain)) continue;
@@ -151,10 +154,8 @@ bool AddressIsReplaced(const Targets& targets, const RunPlaceholders& run, const
 
 std::wstring SpelledAddress(const NetAddress& placeholder, AddressSpelling spelling) {
   std::wstring text = Widened(AddressText(placeholder));
-  if (spelling == AddressSpelling::kDashed)
-    std::replace(text.begin(), text.end(), L'.', L'-');
-  else if (spelling == AddressSpelling::kLiteralNet)
-    std::replace(text.begin(), text.end(), L':', L'-');
+  if (spelling == AddressSpelling::kDashed) std::replace(text.begin(), text.end(), L'.', L'-');
+  else if (spelling == AddressSpelling::kLiteralNet) std::replace(text.begin(), text.end(), L':', L'-');
   return text;
 }
 
@@ -243,7 +244,8 @@ int RedactReport(const std::string& report, RedactionRun* run, std::string* reda
   values.reserve(tokens.size());
   for (const StringToken& token : tokens) {
     Value v{&token, RuleOfMember(token.path), std::wstring()};
-    if (v.rule.role != MemberRole::kFixed) v.text = DecodeJsonString(report.data() + token.begin, token.end - token.begin);
+    if (v.rule.role != MemberRole::kFixed)
+      v.text = DecodeJsonString(report.data() + token.begin, token.end - token.begin);
     values.push_back(v);
   }
   const Targets targets = TargetsOf(values, run);
@@ -325,7 +327,8 @@ std::wstring RedactionLine(const RedactionRun& run) {
   if (!run.hardwareReplaced.empty())
     line += L", " + Counted(run.hardwareReplaced.size(), L"hardware address", L"hardware addresses");
   if (run.shortened > 0)
-    line += L", " + Counted(static_cast<size_t>(run.shortened), L"text shortened to its bound", L"texts shortened to their bounds");
+    line += L", " + Counted(static_cast<size_t>(run.shortened), L"text shortened to its bound",
+                            L"texts shortened to their bounds");
   std::vector<std::wstring> notLearned = run.facts.notLearned;
   for (const std::wstring& what : run.notLearned) Note(&notLearned, what);
   if (!notLearned.empty()) {

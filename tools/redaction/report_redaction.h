@@ -24,13 +24,13 @@
 struct RedactionRun {
   MachineFacts facts;  // learned before the first report
   RunPlaceholders placeholders;
-  bool computerName = false;                 // a computer name was known
-  bool userName = false;                     // a user name was known
-  bool dnsDomain = false;                    // a DNS domain was known
-  std::set<std::string> addressesReplaced;   // AddressKey
-  std::set<std::string> hardwareReplaced;    // six octets
-  int shortened = 0;                         // texts cut to their bound
-  std::vector<std::wstring> notLearned;      // what neither Windows nor a report said
+  bool computerName = false;  // a computer name was known
+  bool userName = false;  // a user name was known
+  bool dnsDomain = false;  // a DNS domain was known
+  std::set<std::string> addressesReplaced;  // AddressKey
+  std::set<std::string> hardwareReplaced;  // six octets
+  int shortened = 0;  // texts cut to their bound
+  std::vector<std::wstring> notLearned;  // what neither Windows nor a report said
   // The names earlier reports of the run gave, for a later one without them
   // (its "system" section left out for length).
   std::vector<std::wstring> reportComputerNames, reportUserNames;

@@ -67,7 +67,8 @@ bool ReadScalar(const std::string& text, size_t* i) {
   if (k < text.size() && text[k] == '-') ++k;
   if (k >= text.size() || !IsDigit(text[k])) return false;
   if (text[k] == '0') ++k;
-  else while (k < text.size() && IsDigit(text[k])) ++k;
+  else
+    while (k < text.size() && IsDigit(text[k])) ++k;
   if (k < text.size() && text[k] == '.') {
     if (++k >= text.size() || !IsDigit(text[k])) return false;
     while (k < text.size() && IsDigit(text[k])) ++k;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct StringToken {
-  size_t begin;      // the content, between the quotes
+  size_t begin;  // the content, between the quotes
   size_t end;
   std::string path;  // member names from the root, '*' for an array's element: "net/networkCard/list/*/name"
 };

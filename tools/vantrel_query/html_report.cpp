@@ -99,8 +99,10 @@ std::string DiagnosticLogSince(uint64_t start) {
 
 std::string BuildHtmlReport(const std::string& reportUtf8, const std::string& logUtf8) {
   std::string page(reinterpret_cast<const char*>(kViewerHtml), kViewerHtmlSize);
-  std::string report = "<script type=\"application/json\" id=\"vantrel-report\">" + ReportBlock(reportUtf8) + "</script>";
-  std::string log = "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + LogBlock(logUtf8) + "</script>";
+  std::string report =
+      "<script type=\"application/json\" id=\"vantrel-report\">" + ReportBlock(reportUtf8) + "</script>";
+  std::string log =
+      "<script type=\"text/plain\" id=\"vantrel-log\" data-encoding=\"json\">" + LogBlock(logUtf8) + "</script>";
   if (!ReplaceOnce(page, kReportSlot, report) || !ReplaceOnce(page, kLogSlot, log)) return "";
   return page;
 }

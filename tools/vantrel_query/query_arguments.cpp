@@ -16,7 +16,7 @@ using ApplyFlag = bool (*)(const std::wstring& value, QueryOptions* options, std
 struct Flag {
   const wchar_t* name;
   const wchar_t* valueName;  // nullptr: the flag takes no value
-  const wchar_t* help;       // lines of the help text, '\n' between them
+  const wchar_t* help;  // lines of the help text, '\n' between them
   ApplyFlag apply;
 };
 

@@ -13,14 +13,14 @@ enum QueryExitStatus {
   kExitDllNotLoaded = 2,
   kExitNoDetectQuery = 3,
   kExitCannotWrite = 4,  // standard output, a --save-each file or the --html page
-  kExitNotAReport = 5,   // --redact: the library's result is no report, so nothing was redacted or written
+  kExitNotAReport = 5,  // --redact: the library's result is no report, so nothing was redacted or written
 };
 
 struct QueryOptions {
   int repeat = 1;
   bool stats = false;
-  bool redact = false;     // personal data replaced in the reports and the page
-  std::wstring saveDir;   // empty: reports are not saved
+  bool redact = false;  // personal data replaced in the reports and the page
+  std::wstring saveDir;  // empty: reports are not saved
   std::wstring htmlPath;  // empty: no viewer page is written
 };
 

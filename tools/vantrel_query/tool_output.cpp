@@ -23,15 +23,17 @@ DWORD WriteAll(HANDLE handle, const std::string& bytes) {
 std::wstring SystemErrorText(DWORD error) {
   std::wstring text = L"error " + std::to_wstring(error);
   wchar_t* message = nullptr;
-  DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  DWORD units =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   if (units == 0 || message == nullptr) return text;
   std::wstring words(message, units);
   LocalFree(message);
   // The texts end in a full stop and a line end; the one insert of the file
   // errors (ERROR_BAD_EXE_FORMAT: "%1 is not a valid Win32 application") is
   // the file, which the message names already.
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ' || words.back() == L'.')) {
+  while (!words.empty() &&
+         (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ' || words.back() == L'.')) {
     words.pop_back();
   }
   for (size_t at = words.find(L"%1"); at != std::wstring::npos; at = words.find(L"%1", at)) {
@@ -41,8 +43,8 @@ std::wstring SystemErrorText(DWORD error) {
 }
 
 DWORD WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD error = WriteAll(file, bytes);
   if (!CloseHandle(file) && error == 0) error = GetLastError();
@@ -87,7 +89,8 @@ DWORD PrintError(const std::wstring& message) {
   if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   DWORD mode = 0, written = 0;
   if (GetConsoleMode(stream, &mode)) {
-    if (!WriteConsoleW(stream, message.c_str(), static_cast<DWORD>(message.size()), &written, nullptr)) return GetLastError();
+    if (!WriteConsoleW(stream, message.c_str(), static_cast<DWORD>(message.size()), &written, nullptr))
+      return GetLastError();
     return 0;
   }
   // Line ends as a text-mode stream writes them.

@@ -96,9 +96,8 @@ std::wstring SaveFilePath(const std::wstring& dir, int call) {
 // false when one was.
 bool CheckOutputPaths(QueryOptions* options) {
   bool allGood = true;
-  if (!options->saveDir.empty() &&
-      !Succeeded(CheckFolderTakesFile(options->saveDir, SaveFilePath(options->saveDir, 1)),
-                 L"cannot write into " + options->saveDir)) {
+  if (!options->saveDir.empty() && !Succeeded(CheckFolderTakesFile(options->saveDir, SaveFilePath(options->saveDir, 1)),
+                                              L"cannot write into " + options->saveDir)) {
     options->saveDir.clear();
     allGood = false;
   }
@@ -144,14 +143,12 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring problem;
   switch (ParseQueryArguments(std::vector<std::wstring>(argv + 1, argv + argc), &options, &problem)) {
     case ArgumentsVerdict::kHelp:
-      return Succeeded(WriteStandardOutput(ToUtf8(QueryHelpText().c_str())), L"cannot write the help to standard output")
+      return Succeeded(WriteStandardOutput(ToUtf8(QueryHelpText().c_str())),
+                       L"cannot write the help to standard output")
                  ? kExitSuccess
                  : kExitCannotWrite;
-    case ArgumentsVerdict::kBad:
-      PrintError(problem + L"\n");
-      return kExitBadArguments;
-    case ArgumentsVerdict::kRun:
-      break;
+    case ArgumentsVerdict::kBad: PrintError(problem + L"\n"); return kExitBadArguments;
+    case ArgumentsVerdict::kRun: break;
   }
 
   std::wstring dllPath;
