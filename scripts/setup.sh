@@ -25,7 +25,7 @@ logged() {
 
 PACKAGES=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest dpkg-dev
           python3 python3-jsonschema pulseaudio iproute2 locales chromium nodejs
-          sqlite3 zip unzip osslsigncode openssl pkgconf)
+          sqlite3 zip unzip osslsigncode openssl pkgconf clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
