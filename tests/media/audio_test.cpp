@@ -16,6 +16,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The "audio" object with both directions empty.
+const char kNoAudioDevices[] =
+    "{\n"
+    "\t\"playout\":\t{\n"
+    "\t\t\"list\":\t[],\n"
+    "\t\t\"count\":\t0\n"
+    "\t},\n"
+    "\t\"recording\":\t{\n"
+    "\t\t\"list\":\t[],\n"
+    "\t\t\"count\":\t0\n"
+    "\t}\n"
+    "}";
+
 FakeEndpoint Endpoint(const std::wstring& name, DWORD state = DEVICE_STATE_ACTIVE) {
   FakeEndpoint endpoint;
   endpoint.friendlyName = name;
@@ -44,17 +57,7 @@ class Audio : public MediaTest {
 TEST_F(Audio, LegacyPathWithoutWaveDevices) {
   FakeMedia().majorVersion = 5;
   ASSERT_EQ(Collect(), 0);
-  EXPECT_EQ(Member("audio"),
-            "{\n"
-            "\t\"playout\":\t{\n"
-            "\t\t\"list\":\t[],\n"
-            "\t\t\"count\":\t0\n"
-            "\t},\n"
-            "\t\"recording\":\t{\n"
-            "\t\t\"list\":\t[],\n"
-            "\t\t\"count\":\t0\n"
-            "\t}\n"
-            "}");
+  EXPECT_EQ(Member("audio"), kNoAudioDevices);
   EXPECT_EQ(fakes::CallCount("CoInitialize"), 1);  // DirectDraw's alone
 }
 
@@ -497,17 +500,7 @@ TEST_F(Audio, NoEnumeratorCostsOnlyTheAudioLists) {
     if (c.failOperation) fakes::FailOperation(c.failOperation, 2);  // the endpoints', after DirectDraw's
     DeleteFileA(logPath.c_str());
     ASSERT_EQ(Collect(), 0);
-    EXPECT_EQ(Member("audio"),
-              "{\n"
-              "\t\"playout\":\t{\n"
-              "\t\t\"list\":\t[],\n"
-              "\t\t\"count\":\t0\n"
-              "\t},\n"
-              "\t\"recording\":\t{\n"
-              "\t\t\"list\":\t[],\n"
-              "\t\t\"count\":\t0\n"
-              "\t}\n"
-              "}");
+    EXPECT_EQ(Member("audio"), kNoAudioDevices);
     EXPECT_EQ(Member("displayCard/info"), "[{\n\t\t\"name\":\t\"Radeon\"\n\t}]");
     EXPECT_EQ(Member("displayCard/mem/dedicateMemory"), "\"512.00 MB\"");
     EXPECT_EQ(Member("camera/count"), "0");
