@@ -403,24 +403,23 @@ class FakeDXCoreFactory : public FakeCom<IDXCoreAdapterFactory> {
 
 // Both entry points are "CreateDXGIFactory" to fault injection: the one
 // factory the query makes, of whichever version.
-HRESULT WINAPI FakeCreateDXGIFactory(REFIID interfaceId, void** factory) {
+template <typename Factory>
+HRESULT CreateFakeDxgiFactory(const char* version, REFIID interfaceId, void** factory) {
   *factory = nullptr;
   if (fakes::ShouldFail("CreateDXGIFactory")) return E_OUTOFMEMORY;
-  FakeMedia().dxgiFactoriesCreated.push_back("1.0");
+  FakeMedia().dxgiFactoriesCreated.push_back(version);
   if (FAILED(FakeMedia().createDxgiFactoryResult)) return FakeMedia().createDxgiFactoryResult;
-  if (!IsEqualIID(interfaceId, __uuidof(IDXGIFactory))) return E_NOINTERFACE;
-  *factory = static_cast<IDXGIFactory*>(NewObject<FakeDxgiFactory>());
+  if (!IsEqualIID(interfaceId, __uuidof(Factory))) return E_NOINTERFACE;
+  *factory = static_cast<Factory*>(NewObject<FakeDxgiFactory>());
   return S_OK;
 }
 
+HRESULT WINAPI FakeCreateDXGIFactory(REFIID interfaceId, void** factory) {
+  return CreateFakeDxgiFactory<IDXGIFactory>("1.0", interfaceId, factory);
+}
+
 HRESULT WINAPI FakeCreateDXGIFactory1(REFIID interfaceId, void** factory) {
-  *factory = nullptr;
-  if (fakes::ShouldFail("CreateDXGIFactory")) return E_OUTOFMEMORY;
-  FakeMedia().dxgiFactoriesCreated.push_back("1.1");
-  if (FAILED(FakeMedia().createDxgiFactoryResult)) return FakeMedia().createDxgiFactoryResult;
-  if (!IsEqualIID(interfaceId, __uuidof(IDXGIFactory1))) return E_NOINTERFACE;
-  *factory = static_cast<IDXGIFactory1*>(NewObject<FakeDxgiFactory>());
-  return S_OK;
+  return CreateFakeDxgiFactory<IDXGIFactory1>("1.1", interfaceId, factory);
 }
 
 HRESULT WINAPI FakeDXCoreCreateAdapterFactory(REFIID interfaceId, void** factory) {
